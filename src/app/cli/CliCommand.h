@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+// Sub-commands of tovenmark-cli register themselves here; each file of
+// src/app/cli defines one with a static CliCommand object.
+struct CliCommand {
+    using Run = std::function<int(const QStringList& args, QTextStream& out, QTextStream& err)>;
+    CliCommand(const char* name, const char* usage, Run run);
+    const char* name;
+    const char* usage;
+    Run run;
+};
+
+// Consumes "--app-dir DIR" from args, or uses the folder of the executable;
+// sets AppDir and friends. Returns false with a message when the folder has
+// no database.
+bool CliUseAppDir(QStringList& args, QTextStream& err);
+// Takes the value of "--name VALUE" out of args; empty when absent.
+QString CliTakeOption(QStringList& args, const QString& name);
+bool CliTakeFlag(QStringList& args, const QString& name);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class DataSet;
+
+// The shared data routines every window uses. They all work on connMain();
+// database errors are thrown as AppError carrying the driver's message.
+// Statements that take caller values bind them as parameters; the text
+// pieces (table, column names, conditions) come from the program itself.
+
+void ExecSQL(const QString& sql);
+void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSeconds = 0);
+// A forward-only query, already executed, positioned before the first row.
+QSqlQuery OpenQuery(const QString& sql, const QVariantList& values = {});
+void OpenQuery(DataSet& dataSet, const QString& sql);
+void OpenQueryParams(DataSet& dataSet, const QString& sql, const QVariantList& values);
+bool IsQueryEmpty(const QString& sql, const QVariantList& values = {});
+bool TableExists(const QString& table);
+bool FieldExists(bool checkTable, const QString& table, const QString& column);
+bool RecordExists(const QString& table, const QString& field, const QString& value,
+                  const QString& extraCondition = {});
+// First column of the first row converted to `type`, or the empty value of
+// that type when there is no row.
+QVariant GetFieldValue(const QString& whereField, const QString& whereCondition,
+                       const QString& selectExpr, const QString& extraCondition,
+                       const QString& table, QMetaType::Type type,
+                       const QVariantList& values = {});
+double SumOfQuery(const DataSet& dataSet, const QString& expression, double defaultValue);
+
+QString GetNextNo(const QString& table, const QString& field, const QString& extraCondition,
+                  const QString& prefix);
+QString IncNumStr(const QString& text);
+QString PadLeft(const QString& text, int width, QChar fill);
+
+void ApplyFilter(DataSet& dataSet, const QString& filter, bool reopen);
+void RefreshAndLocate(DataSet& dataSet, const QString& keyField, const QVariant& keyValue = {});
+bool IsDataSetEmpty(const DataSet* dataSet);
+
+bool AskDeleteConfirm(const QString& message = {});
+bool IsInteger(const QString& text);
+bool IsDateTime(const QString& text);
+// Reads a date-time written with the process formats ("yyyy-M-d h:mm:ss",
+// date alone, ISO); invalid when it is none of them.
+QDateTime StrToDateTimeDef(const QString& text, const QDateTime& fallback = {});
+QString RemoveAllOf(const QString& text, const QStringList& parts);
+QString FormatElapsed(qint64 milliseconds);
+QString RandomLetters(int count);
+QString NewUserFieldName(const QString& table, const QString& prefix);
+QString MakeUniqueTempDir(const QString& baseFolder);
+void DeleteDirTree(const QString& folder);
+
+// Restart machinery: the program block restarts itself after its event loop
+// when a restart was requested.
+void AskRestart(const QString& message, bool force);
+bool RestartRequested();
+void SetRestartRequested(bool on);
+bool TrimWorkingSet();
+QString GetVersionText();

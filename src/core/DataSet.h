@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class QSqlDatabase;
+
+// A result set with a current row, states and events, the way the program's
+// windows are written: open a statement with bound values, move about, edit
+// the current row and post it to the base table, either at once or (cached
+// mode) when applyUpdates() is called.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    struct Field {
+        QString name;          // column name as the statement returns it
+        QString displayLabel;  // grid title; defaults to the name
+        QString displayFormat; // number/date picture for display, may be empty
+        int displayWidth = 0;  // characters, 0 = automatic
+        bool visible = true;
+        bool readOnly = false;
+        bool isKey = false;
+        QMetaType type;        // declared type of the column
+    };
+
+    using Handler = std::function<void(DataSet&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // --- statement and base table -------------------------------------
+    // Statement and its positional values (bound, never spliced).
+    void setSql(const QString& sql, const QVariantList& params = {});
+    QString sql() const;
+    QVariantList params() const;
+    // Base table that posts write to, and its key column.
+    void setTableName(const QString& table);
+    QString tableName() const;
+    void setKeyField(const QString& field);
+    QString keyField() const;
+    void setCachedUpdates(bool cached);
+    bool cachedUpdates() const;
+    bool readOnly() const;
+    void setReadOnly(bool readOnly);
+
+    // --- filter and sort (applied around the statement on reopen) ------
+    void setFilter(const QString& condition); // SQL condition, empty = none
+    QString filter() const;
+    void setFiltered(bool on);
+    bool filtered() const;
+    void setSort(const QString& sort); // "field" or "field DESC", empty = as stated
+    QString sort() const;
+
+    // --- life cycle -----------------------------------------------------
+    void open();
+    void close();
+    bool isActive() const;
+    State state() const;
+
+    // --- fields ----------------------------------------------------------
+    int fieldCount() const;
+    const Field& field(int index) const;
+    Field& field(int index);
+    int fieldIndex(const QString& name) const; // case-insensitive, -1 if absent
+    Field* findField(const QString& name);
+    QStringList fieldNames() const;
+
+    // --- navigation ------------------------------------------------------
+    int recordCount() const;
+    int recNo() const; // 0-based current row, -1 when empty
+    bool isEmpty() const;
+    bool bof() const;
+    bool eof() const;
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    // Finds the first row whose field equals value (texts compared with the
+    // given case sensitivity) and makes it current.
+    bool locate(const QString& field, const QVariant& value,
+                Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+
+    // --- values ------------------------------------------------------------
+    QVariant value(const QString& field) const; // current row (edit buffer while editing)
+    QVariant value(int row, int column) const;
+    void setValue(const QString& field, const QVariant& value); // enters Edit when in Browse
+    QString displayText(int row, int column) const;            // value through displayFormat
+
+    // --- editing -----------------------------------------------------------
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    bool modified() const;
+    void applyUpdates();
+    void cancelUpdates();
+    bool hasPendingUpdates() const;
+
+    // Suspends the change signals while a window walks the rows.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // --- events, named like the handlers of the windows --------------------
+    Handler onNewRecord, beforePost, afterPost, afterCancel, beforeDelete, afterDelete,
+        beforeScroll, afterScroll, afterOpen, beforeEdit, beforeInsert, afterInsert;
+
+signals:
+    void stateChanged(DataSet::State state);
+    void currentChanged(int row);
+    void rowChanged(int row);
+    void rowsReset();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

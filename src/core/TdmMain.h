@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The data module: owner of the one database connection `connMain` that
+// every window and routine uses, and of the start-up steps that bring the
+// database up to date.
+class TdmMain {
+public:
+    // Opens DbFileName as connMain (closing an open one first) and registers
+    // the Jet-style SQL functions on it. Returns false with the driver's
+    // message in `error` when the file cannot be opened.
+    static bool openConnection(const QString& fileName, QString* error = nullptr);
+    static void closeConnection();
+    static bool isOpen();
+    static QSqlDatabase connMain();
+
+    // The creation handler: weekly compaction, connect, build and apply the
+    // schema definitions, data fix-ups. Shows the connection failure message
+    // itself and returns false then (the program must end). A failing schema
+    // or fix-up statement is thrown as AppError after the steps already done.
+    static bool DataModuleCreate();
+
+    // Compacts `fileName` unless another process holds it (its lock file
+    // exists). True when the compacted copy replaced the file.
+    static bool CompactDatabase(const QString& fileName, const QString& password);
+    // The name of the lock file a running instance holds for `fileName`.
+    static QString lockFileName(const QString& fileName);
+};
+
+// Shortcut used everywhere: the program's connection.
+QSqlDatabase connMain();

@@ -1,0 +1,27 @@
+#include "support/TestEnv.h"
+
+#include "core/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+QString SharedFixture(const QString& relative)
+{
+    QString base = qEnvironmentVariable("TVM_SHARED_DIR");
+    if (base.isEmpty())
+        base = QStringLiteral(TVM_SOURCE_DIR "/../shared");
+    return QDir::cleanPath(base + QStringLiteral("/fixtures/") + relative);
+}
+
+TempAppDir::TempAppDir(bool createDb, bool createFolders) : m_dir(std::make_unique<QTemporaryDir>())
+{
+    SetAppDir(m_dir->path());
+    if (createDb) {
+        QFile f(DbFileName);
+        f.open(QIODevice::WriteOnly);
+    }
+    if (createFolders)
+        CreateAppFolders();
+}
+
+QString TempAppDir::path() const { return AppDir; }
