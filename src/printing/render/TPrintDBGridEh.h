@@ -1,0 +1,81 @@
+#pragma once
+
+#include "printing/render/PrintTarget.h"
+#include "printing/render/TPageParams.h"
+
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPainter;
+class TfrmVchFmt;
+
+// Margins that automatic margins changed, in millimetres, to be written to
+// the template's page record. An absent value was not changed.
+struct MarginWriteBack {
+    std::optional<double> topMm;
+    std::optional<double> leftMm;
+};
+
+// The template printer: works out the page geometry of a job on a device
+// and renders the print form's template over its data set, one template copy
+// per record (or run of records with a grid), several copies per sheet.
+class TPrintDBGridEh {
+public:
+    explicit TPrintDBGridEh(TfrmVchFmt& form);
+
+    TfrmVchFmt& Fmtfrm() { return m_form; }
+    TPageParams& PageParams() { return m_params; }
+    int copiesPerSheet() const { return m_copies; }
+    void setCopiesPerSheet(int copies);
+
+    // Margins from the print form (millimetres ÷ 10), its copies per sheet
+    // and the automatic-margin flag (page setting "AUTOPAGEMGN").
+    void LoadPageParams(bool autoMargin);
+
+    // Page geometry for `target`. Returns true when automatic margins changed
+    // a margin; the caller then computes the geometry once more.
+    bool SetupPage(const PrintTarget& target);
+
+    // Where automatic margins write changed margins (the page record of the
+    // template). Unset, nothing is written.
+    std::function<void(const MarginWriteBack&)> onMarginsWriteBack;
+
+    // Renders the whole data set from its first record onto the current
+    // (already started) page, starting at copy slot 1; calls target.newPage
+    // for every further sheet. Returns the number of template copies
+    // printed. SetupPage must have been called for the same target.
+    int RenderTemplate(QPainter& painter, PrintTarget& target, const QString& groupField);
+
+    // LoadPageParams, SetupPage (twice when margins changed) and RenderTemplate.
+    int RenderJob(QPainter& painter, PrintTarget& target, const QString& groupField,
+                  bool autoMargin);
+
+    // Geometry of the current job, in device pixels.
+    QRect pageRect() const { return m_pageRect; }
+    int lineWidth() const { return m_lineWidth; }
+    double scaleX() const { return m_scaleX; }
+    double scaleY() const { return m_scaleY; }
+    int slot() const { return m_slot; }
+    int slotTop() const { return m_slotTop; }
+    int slotBottom() const { return m_slotBottom; }
+    int sheetsPrinted() const { return m_sheets; }
+
+    // Template pixels are 1/96 inch on every machine.
+    static constexpr int kTemplateDpi = 96;
+
+private:
+    void setSlot(int slot);
+
+    TfrmVchFmt& m_form;
+    TPageParams m_params;
+    int m_copies = 1;
+    int m_dpiX = 96, m_dpiY = 96;
+    double m_scaleX = 1, m_scaleY = 1;
+    QPoint m_offset;
+    QRect m_pageRect;
+    int m_lineWidth = 1;
+    int m_slot = 1, m_slotTop = 0, m_slotBottom = 0;
+    int m_sheets = 0;
+};
