@@ -1,0 +1,81 @@
+#pragma once
+
+#include "printing/template/Template.h"
+
+#include <QList>
+#include <QString>
+
+// One entry of the template list (fmtType).
+struct TemplateEntry {
+    int id = 0;
+    QString name;
+    bool isDefault = false;
+
+    QString code() const;   // "express_sign_user_" + id
+};
+
+// The single reader and writer of template rows: ppvchfmt,
+// ppvchfmt_BarCode, the template's pppgsets rows and the fmtType list.
+// Everything runs on connMain(); database errors are thrown as AppError.
+class TemplateStore {
+public:
+    static inline const QString DocumentKind = QStringLiteral("express_sign_user");
+    static inline const QString ElementTable = QStringLiteral("PPVCHFMT");
+
+    struct LoadOptions {
+        // Fetch a missing background picture from "BACKGROUNDIMAGE_URL".
+        bool fetchBackground = true;
+        // Longest wait for the download, in milliseconds.
+        int fetchTimeoutMs = 10000;
+    };
+
+    // "express_sign_user_" + id.
+    static QString codeFor(int templateId);
+    // "VCH" + code upper-cased: the pppgsets flag of the template.
+    static QString settingsFlag(const QString& code);
+
+    // Reads the template stored under `code` (compared without regard to
+    // case). A template without rows loads as an empty one with one copy
+    // per sheet. Rows of unknown kinds, columns of missing grids and
+    // pictures whose file is gone are skipped.
+    static Template load(const QString& code);
+    static Template load(const QString& code, const LoadOptions& options);
+
+    // Replaces every stored row of the template in one transaction; throws
+    // AppError (after rolling back) when anything fails, leaving the stored
+    // template as it was. `t.code` must be set.
+    static void save(const Template& t);
+    // save() for the designer: on failure asks "报表格式保存失败，是否查看
+    // 错误信息？" and shows the error on Yes. True when saved.
+    static bool saveWithPrompt(const Template& t);
+
+    // Page settings of the template (pppgsets, flag "VCH" + code).
+    static TemplatePageSettings readPageSettings(const QString& code);
+    // Writes all page settings keys at once (page set-up).
+    static void writePageSettings(const QString& code, const TemplatePageSettings& settings);
+
+    // Full path of the template's background picture in the images folder,
+    // empty when it has none or the file is not there.
+    static QString backgroundPath(const Template& t);
+    // Fetches prefix + name into the images folder; true when a picture
+    // arrived and was saved. Only plain file names are accepted, and only
+    // data that decodes as a picture is kept.
+    static bool fetchBackground(const QString& urlPrefix, const QString& fileName, int timeoutMs);
+    // A file name without folder parts that may be used inside images/.
+    static bool isPlainFileName(const QString& name);
+
+    // The template list in ID order.
+    static QList<TemplateEntry> list();
+    // Inserts a fmtType row; throws "格式名称重复！" for a name in use and
+    // "请输入相关内容！" for a blank one. Returns the new ID.
+    static int create(const QString& name);
+    // Renames the entry; the same errors as create().
+    static void rename(int templateId, const QString& newName);
+    // Removes the entry with all its rows and page settings, in one
+    // transaction.
+    static void remove(int templateId);
+    // Marks one template as the default (clears the mark on the others).
+    static void setDefault(int templateId);
+    // ID of the entry named `name` (the first by ID), 0 when none.
+    static int idByName(const QString& name);
+};
