@@ -41,16 +41,16 @@ struct BarcodeOptions {
 // replayed onto any painter at any size.
 struct BarcodeSymbol {
     struct Text {
-        double x = 0;   // anchor: centre, left or right edge as `align` says
+        double x = 0;     // anchor: centre, left or right edge as `align` says
         double width = 0; // room the encoder gave the text (0: unknown)
-        int align = 0;  // 0 centre, 1 left, 2 right
+        int align = 0;    // 0 centre, 1 left, 2 right
         QString text;
     };
-    QString code;         // the data actually encoded
+    QString code;            // the data actually encoded
     bool usedSample = false; // the given data was blank or rejected
-    QString humanText;    // all text under the bars, in order ("" without showCode)
-    double width = 0;     // whole symbol incl. quiet zones
-    double barHeight = 0; // height of the ordinary bars
+    QString humanText;       // all text under the bars, in order ("" without showCode)
+    double width = 0;        // whole symbol incl. quiet zones
+    double barHeight = 0;    // height of the ordinary bars
     std::vector<QRectF> bars;
     std::vector<Text> texts;
 };
