@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 #include <memory>
-
-class QSqlDatabase;
 
 // A result set with a current row, states and events, the way the program's
 // windows are written: open a statement with bound values, move about, edit
@@ -28,9 +27,17 @@ public:
         bool readOnly = false;
         bool isKey = false;
         QMetaType type;        // declared type of the column
+        bool isBlob = false;       // memo or picture: shown but never sorted on
+        bool isCalculated = false; // computed by the program, not stored as such
+        // Replaces the displayed text of a value (a lookup such as a company
+        // name shown for its key); empty = displayFormat applies.
+        std::function<QString(const QVariant&)> onGetText;
     };
 
     using Handler = std::function<void(DataSet&)>;
+    // Where a row can be found again: its key when the data set has one,
+    // otherwise its position.
+    using Bookmark = QVariant;
 
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
@@ -40,6 +47,13 @@ public:
     void setSql(const QString& sql, const QVariantList& params = {});
     QString sql() const;
     QVariantList params() const;
+    // The statement as the database takes it: ":name" placeholders become
+    // "?" (bound in order) and "::" one literal colon; quoted text and
+    // [identifiers] are left alone.
+    static QString positionalSql(const QString& sql);
+    // A value written through a display picture: numbers as "#,##0.00",
+    // dates as "yyyy-MM-dd" or "yyyy年MM月dd日".
+    static QString formatValue(const QVariant& value, const QString& displayFormat);
     // Base table that posts write to, and its key column.
     void setTableName(const QString& table);
     QString tableName() const;
@@ -49,6 +63,9 @@ public:
     bool cachedUpdates() const;
     bool readOnly() const;
     void setReadOnly(bool readOnly);
+    // The connection statements run on; connMain() unless set.
+    void setConnection(const QSqlDatabase& db);
+    QSqlDatabase connection() const;
 
     // --- filter and sort (applied around the statement on reopen) ------
     void setFilter(const QString& condition); // SQL condition, empty = none
@@ -63,6 +80,8 @@ public:
     void close();
     bool isActive() const;
     State state() const;
+    // Re-reads the statement and returns to the current row (by bookmark).
+    void requery();
 
     // --- fields ----------------------------------------------------------
     int fieldCount() const;
@@ -71,6 +90,8 @@ public:
     int fieldIndex(const QString& name) const; // case-insensitive, -1 if absent
     Field* findField(const QString& name);
     QStringList fieldNames() const;
+    // Tells the views that labels, formats or visibility were changed.
+    void notifyFieldsChanged();
 
     // --- navigation ------------------------------------------------------
     int recordCount() const;
@@ -87,6 +108,8 @@ public:
     // given case sensitivity) and makes it current.
     bool locate(const QString& field, const QVariant& value,
                 Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+    Bookmark bookmark() const;
+    bool gotoBookmark(const Bookmark& mark);
 
     // --- values ------------------------------------------------------------
     QVariant value(const QString& field) const; // current row (edit buffer while editing)
@@ -105,6 +128,10 @@ public:
     void applyUpdates();
     void cancelUpdates();
     bool hasPendingUpdates() const;
+    // Puts back the cached changes the last applyUpdates() wrote, for a
+    // caller whose surrounding transaction was rolled back afterwards, so
+    // that saving again writes them again.
+    void rollbackUpdates();
 
     // Suspends the change signals while a window walks the rows.
     void disableControls();
@@ -120,8 +147,12 @@ signals:
     void currentChanged(int row);
     void rowChanged(int row);
     void rowsReset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void fieldsChanged();
 
 private:
+    void scrollTo(int row);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

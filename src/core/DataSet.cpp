@@ -1,0 +1,1136 @@
+#include "core/DataSet.h"
+
+#include "core/AppError.h"
+#include "core/TdmMain.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+enum class RowStatus : quint8 { Stored, Modified, Inserted };
+
+struct Row {
+    QVector<QVariant> values;
+    QVector<QVariant> original; // as stored, kept once a cached row is modified
+    RowStatus status = RowStatus::Stored;
+};
+
+const char* const kDateTimeText = "yyyy-MM-dd HH:mm:ss";
+
+QString dbErrorText(const QSqlError& e)
+{
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+
+// Dates reach SQLite as the text the tables store, not Qt's ISO form with 'T'.
+QVariant bindable(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QString::fromLatin1(kDateTimeText));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v;
+    }
+}
+
+QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(DataSet::positionalSql(sql)))
+        throw AppError(dbErrorText(q.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, bindable(values.at(i)));
+    if (!q.exec())
+        throw AppError(dbErrorText(q.lastError()));
+    return q;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString() && a.typeId() == b.typeId();
+    return a == b;
+}
+
+bool matches(const QVariant& cell, const QVariant& wanted, Qt::CaseSensitivity cs)
+{
+    if (cell.isNull() || wanted.isNull())
+        return cell.isNull() && wanted.isNull();
+    if (cell.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
+        return cell.toString().compare(wanted.toString(), cs) == 0;
+    return QVariant::compare(cell, wanted) == QPartialOrdering::Equivalent;
+}
+
+QString quoteIdent(const QSqlDatabase& db, const QString& name)
+{
+    if (db.driver())
+        return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// --- display pictures ------------------------------------------------------
+
+QString groupThousands(const QString& digits)
+{
+    QString out;
+    const int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+QString formatNumber(double value, const QString& picture)
+{
+    QString pic = picture.section(QLatin1Char(';'), 0, 0);
+    int first = -1, last = -1;
+    for (int i = 0; i < pic.size(); ++i) {
+        const QChar c = pic.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return pic;
+    const QString prefix = pic.left(first);
+    const QString suffix = pic.mid(last + 1);
+    const QString body = pic.mid(first, last - first + 1);
+    const int dot = body.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? body : body.left(dot);
+    const QString fracPart = dot < 0 ? QString() : body.mid(dot + 1);
+    const bool thousands = intPart.contains(QLatin1Char(','));
+    const int maxDecimals = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    const int minDecimals = int(fracPart.count(QLatin1Char('0')));
+    const int minInt = int(intPart.count(QLatin1Char('0')));
+
+    QString text = QString::number(std::abs(value), 'f', maxDecimals);
+    QString whole = text.section(QLatin1Char('.'), 0, 0);
+    QString frac = text.section(QLatin1Char('.'), 1);
+    while (frac.size() > minDecimals && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (whole == QLatin1String("0") && minInt == 0)
+        whole.clear();
+    while (whole.size() < minInt)
+        whole.prepend(QLatin1Char('0'));
+    if (thousands)
+        whole = groupThousands(whole);
+    QString out = whole;
+    if (!frac.isEmpty())
+        out += QLatin1Char('.') + frac;
+    const QString digits = whole + frac;
+    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) {
+                              return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+                          });
+    return prefix + (negative ? QStringLiteral("-") : QString()) + out + suffix;
+}
+
+// The pictures use the house letters (m for month, n or m after h for
+// minutes); Qt wants its own, with every other text quoted.
+QString qtDatePicture(const QString& picture)
+{
+    QString out, literal;
+    bool afterHour = false;
+    auto flushLiteral = [&] {
+        if (literal.isEmpty())
+            return;
+        out += QLatin1Char('\'') + QString(literal).replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QLatin1Char('\'');
+        literal.clear();
+    };
+    for (int i = 0; i < picture.size();) {
+        const QChar c = picture.at(i);
+        const QChar lc = c.toLower();
+        int run = 1;
+        while (i + run < picture.size() && picture.at(i + run).toLower() == lc)
+            ++run;
+        QString token;
+        if (lc == QLatin1Char('y'))
+            token = run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        else if (lc == QLatin1Char('m'))
+            token = QString(qMin(run, 4), afterHour ? QLatin1Char('m') : QLatin1Char('M'));
+        else if (lc == QLatin1Char('n'))
+            token = QString(qMin(run, 2), QLatin1Char('m'));
+        else if (lc == QLatin1Char('d'))
+            token = QString(qMin(run, 4), QLatin1Char('d'));
+        else if (lc == QLatin1Char('h'))
+            token = QString(qMin(run, 2), QLatin1Char('H'));
+        else if (lc == QLatin1Char('s'))
+            token = QString(qMin(run, 2), QLatin1Char('s'));
+        else if (lc == QLatin1Char('z'))
+            token = QStringLiteral("zzz");
+        if (token.isEmpty()) {
+            literal += picture.mid(i, run);
+        } else {
+            flushLiteral();
+            out += token;
+            afterHour = lc == QLatin1Char('h');
+        }
+        i += run;
+    }
+    flushLiteral();
+    return out;
+}
+
+QDateTime toDateTime(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    const QString text = v.toString().trimmed();
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+                          "yyyy-MM-dd", "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm", "yyyy-M-d"}) {
+        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+bool isNumberPicture(const QString& picture)
+{
+    return picture.contains(QLatin1Char('0')) || picture.contains(QLatin1Char('#'));
+}
+
+bool isBlobType(const QString& declared)
+{
+    static const QSet<QString> blobTypes = {
+        QStringLiteral("memo"),  QStringLiteral("longtext"),   QStringLiteral("ntext"),
+        QStringLiteral("blob"),  QStringLiteral("image"),      QStringLiteral("longbinary"),
+        QStringLiteral("oleobject"), QStringLiteral("longchar"), QStringLiteral("mediumtext")};
+    return blobTypes.contains(declared.trimmed().toLower());
+}
+
+} // namespace
+
+struct DataSet::Impl {
+    QString sql;
+    QVariantList params;
+    QString tableName;
+    QString keyField;
+    bool cached = false;
+    bool readOnly = false;
+    QString filter;
+    bool filtered = false;
+    QString sort;
+    std::optional<QSqlDatabase> db;
+
+    bool active = false;
+    State state = State::Inactive;
+    QVector<Field> fields;
+    QHash<QString, int> fieldByName; // lower-cased name -> index
+    QVector<Row> rows;
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+    bool modified = false;
+    QVector<QVariant> editOriginal; // the row as it was when Edit began
+    int disable = 0;
+
+    // Base table columns (lower-cased) and their declared types.
+    QHash<QString, QString> baseColumns;
+
+    // Cached mode: the rows as last read or applied, and the stored rows
+    // deleted since.
+    QVector<Row> baseline;
+    QVector<QVector<QVariant>> deleted;
+    // State before the last applyUpdates(), for rollbackUpdates().
+    bool canRollback = false;
+    QVector<Row> preApplyRows, preApplyBaseline;
+    QVector<QVector<QVariant>> preApplyDeleted;
+
+    QSqlDatabase conn() const { return db ? *db : connMain(); }
+    int keyIndex() const
+    {
+        return keyField.isEmpty() ? -1 : fieldByName.value(keyField.toLower(), -1);
+    }
+};
+
+DataSet::DataSet(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
+
+DataSet::~DataSet() = default;
+
+// --- statement and base table ----------------------------------------------
+
+void DataSet::setSql(const QString& sql, const QVariantList& params)
+{
+    d->sql = sql;
+    d->params = params;
+}
+
+QString DataSet::sql() const { return d->sql; }
+QVariantList DataSet::params() const { return d->params; }
+
+QString DataSet::positionalSql(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n && sql.at(j) != close)
+                ++j;
+            out += QStringView(sql).mid(i, qMin(j, n - 1) - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+                out += QLatin1Char(':');
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j > i + 1) {
+                out += QLatin1Char('?');
+                i = j - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+void DataSet::setTableName(const QString& table) { d->tableName = table; }
+QString DataSet::tableName() const { return d->tableName; }
+void DataSet::setKeyField(const QString& field)
+{
+    d->keyField = field;
+    for (auto& f : d->fields)
+        f.isKey = f.name.compare(field, Qt::CaseInsensitive) == 0;
+}
+QString DataSet::keyField() const { return d->keyField; }
+void DataSet::setCachedUpdates(bool cached) { d->cached = cached; }
+bool DataSet::cachedUpdates() const { return d->cached; }
+bool DataSet::readOnly() const { return d->readOnly; }
+void DataSet::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+    if (!d->disable)
+        emit stateChanged(d->state);
+}
+void DataSet::setConnection(const QSqlDatabase& db) { d->db = db; }
+QSqlDatabase DataSet::connection() const { return d->conn(); }
+
+// --- filter and sort -----------------------------------------------------------
+
+void DataSet::setFilter(const QString& condition) { d->filter = condition; }
+QString DataSet::filter() const { return d->filter; }
+void DataSet::setFiltered(bool on) { d->filtered = on; }
+bool DataSet::filtered() const { return d->filtered; }
+void DataSet::setSort(const QString& sort) { d->sort = sort.trimmed(); }
+QString DataSet::sort() const { return d->sort; }
+
+// --- life cycle ------------------------------------------------------------------
+
+void DataSet::open()
+{
+    if (d->active)
+        return;
+    const QSqlDatabase db = d->conn();
+    QString statement = d->sql;
+    const bool useFilter = d->filtered && !d->filter.trimmed().isEmpty();
+    if (useFilter || !d->sort.isEmpty()) {
+        statement = QStringLiteral("select * from (") + d->sql + QStringLiteral(") as ds_");
+        if (useFilter)
+            statement += QStringLiteral(" where ") + d->filter;
+        if (!d->sort.isEmpty()) {
+            // Sort names are column names, quoted so that none reads as SQL.
+            QStringList parts;
+            for (const QString& item : d->sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                QString name = item.trimmed();
+                QString dir;
+                if (name.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
+                    name.chop(5);
+                    dir = QStringLiteral(" DESC");
+                } else if (name.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
+                    name.chop(4);
+                }
+                parts << quoteIdent(db, name.trimmed()) + dir;
+            }
+            statement += QStringLiteral(" order by ") + parts.join(QStringLiteral(", "));
+        }
+    }
+    QSqlQuery q = execBound(db, statement, d->params);
+
+    const QSqlRecord rec = q.record();
+    QHash<QString, Field> previous;
+    for (const Field& f : std::as_const(d->fields))
+        previous.insert(f.name.toLower(), f);
+
+    d->baseColumns.clear();
+    if (!d->tableName.isEmpty()) {
+        QSqlQuery info(db);
+        if (info.exec(QStringLiteral("pragma table_info(") + quoteIdent(db, d->tableName) +
+                      QLatin1Char(')'))) {
+            while (info.next())
+                d->baseColumns.insert(info.value(1).toString().toLower(),
+                                      info.value(2).toString());
+        }
+        if (d->baseColumns.isEmpty()) {
+            const QSqlRecord base = db.record(d->tableName);
+            for (int i = 0; i < base.count(); ++i)
+                d->baseColumns.insert(base.fieldName(i).toLower(), QString());
+        }
+    }
+
+    d->fields.clear();
+    d->fieldByName.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField sf = rec.field(i);
+        const QString key = sf.name().toLower();
+        Field f;
+        const auto it = previous.constFind(key);
+        if (it != previous.constEnd())
+            f = *it;
+        else {
+            f.displayLabel = sf.name();
+            f.isBlob = sf.metaType().id() == QMetaType::QByteArray ||
+                       isBlobType(d->baseColumns.value(key));
+        }
+        f.name = sf.name();
+        f.type = sf.metaType();
+        f.isKey = !d->keyField.isEmpty() && key == d->keyField.toLower();
+        d->fieldByName.insert(key, i);
+        d->fields.push_back(f);
+    }
+
+    d->rows.clear();
+    const int n = rec.count();
+    while (q.next()) {
+        Row r;
+        r.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.values[i] = q.value(i);
+        d->rows.push_back(std::move(r));
+    }
+    d->rows.squeeze();
+    d->deleted.clear();
+    d->baseline = d->cached ? d->rows : QVector<Row>();
+    d->canRollback = false;
+    d->active = true;
+    d->state = State::Browse;
+    d->modified = false;
+    d->cur = d->rows.isEmpty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->rows.isEmpty();
+    if (!d->disable) {
+        emit rowsReset();
+        emit stateChanged(d->state);
+        emit currentChanged(d->cur);
+    }
+    if (afterOpen)
+        afterOpen(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::close()
+{
+    if (!d->active)
+        return;
+    d->active = false;
+    d->state = State::Inactive;
+    d->rows.clear();
+    d->baseline.clear();
+    d->deleted.clear();
+    d->canRollback = false;
+    d->cur = -1;
+    d->bof = d->eof = true;
+    d->modified = false;
+    if (!d->disable) {
+        emit rowsReset();
+        emit stateChanged(d->state);
+        emit currentChanged(d->cur);
+    }
+}
+
+bool DataSet::isActive() const { return d->active; }
+DataSet::State DataSet::state() const { return d->state; }
+
+void DataSet::requery()
+{
+    const Bookmark mark = bookmark();
+    const Handler scroll = std::exchange(afterScroll, Handler());
+    try {
+        close();
+        open();
+    } catch (...) {
+        afterScroll = scroll;
+        throw;
+    }
+    afterScroll = scroll;
+    if (!gotoBookmark(mark) && afterScroll)
+        afterScroll(*this);
+}
+
+// --- fields ----------------------------------------------------------------------
+
+int DataSet::fieldCount() const { return int(d->fields.size()); }
+const DataSet::Field& DataSet::field(int index) const { return d->fields.at(index); }
+DataSet::Field& DataSet::field(int index) { return d->fields[index]; }
+int DataSet::fieldIndex(const QString& name) const
+{
+    return d->fieldByName.value(name.toLower(), -1);
+}
+DataSet::Field* DataSet::findField(const QString& name)
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : &d->fields[i];
+}
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const Field& f : d->fields)
+        names << f.name;
+    return names;
+}
+void DataSet::notifyFieldsChanged()
+{
+    if (!d->disable)
+        emit fieldsChanged();
+}
+
+// --- navigation --------------------------------------------------------------------
+
+int DataSet::recordCount() const { return int(d->rows.size()); }
+int DataSet::recNo() const { return d->cur; }
+bool DataSet::isEmpty() const { return d->rows.isEmpty(); }
+bool DataSet::bof() const { return d->bof; }
+bool DataSet::eof() const { return d->eof; }
+
+namespace {
+// Leaving a row ends its edit: a changed row is posted, an untouched one
+// dropped, as the grids expect when the user moves on.
+void checkBrowseMode(DataSet& ds)
+{
+    if (ds.state() == DataSet::State::Edit || ds.state() == DataSet::State::Insert) {
+        if (ds.modified())
+            ds.post();
+        else
+            ds.cancel();
+    }
+}
+} // namespace
+
+void DataSet::moveTo(int row)
+{
+    if (!d->active)
+        return;
+    checkBrowseMode(*this);
+    const int n = int(d->rows.size());
+    if (n == 0) {
+        d->bof = d->eof = true;
+        return;
+    }
+    row = qBound(0, row, n - 1);
+    if (row == d->cur)
+        return;
+    if (beforeScroll)
+        beforeScroll(*this);
+    d->cur = row;
+    d->bof = d->eof = false;
+    if (!d->disable)
+        emit currentChanged(d->cur);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::first()
+{
+    moveTo(0);
+    d->bof = true;
+    d->eof = d->rows.isEmpty();
+}
+
+void DataSet::last()
+{
+    moveTo(int(d->rows.size()) - 1);
+    d->eof = true;
+    d->bof = d->rows.isEmpty();
+}
+
+void DataSet::next()
+{
+    if (!d->active)
+        return;
+    if (d->cur >= int(d->rows.size()) - 1) {
+        checkBrowseMode(*this);
+        d->eof = true;
+        return;
+    }
+    moveTo(d->cur + 1);
+}
+
+void DataSet::prior()
+{
+    if (!d->active)
+        return;
+    if (d->cur <= 0) {
+        checkBrowseMode(*this);
+        d->bof = true;
+        return;
+    }
+    moveTo(d->cur - 1);
+}
+
+bool DataSet::locate(const QString& field, const QVariant& value, Qt::CaseSensitivity cs)
+{
+    const int col = fieldIndex(field);
+    if (!d->active || col < 0)
+        return false;
+    checkBrowseMode(*this);
+    for (int r = 0; r < d->rows.size(); ++r) {
+        if (matches(d->rows.at(r).values.at(col), value, cs)) {
+            scrollTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A found row counts as a scroll even when it already was current: the
+// windows load their detail views from afterScroll.
+void DataSet::scrollTo(int row)
+{
+    if (row != d->cur) {
+        moveTo(row);
+        return;
+    }
+    if (beforeScroll)
+        beforeScroll(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+DataSet::Bookmark DataSet::bookmark() const
+{
+    if (!d->active || d->cur < 0)
+        return {};
+    const int key = d->keyIndex();
+    if (key >= 0 && !d->rows.at(d->cur).values.at(key).isNull())
+        return d->rows.at(d->cur).values.at(key);
+    return QVariantList{d->cur}; // a position; keys are never lists
+}
+
+bool DataSet::gotoBookmark(const Bookmark& mark)
+{
+    if (!d->active || !mark.isValid())
+        return false;
+    checkBrowseMode(*this);
+    if (mark.typeId() == QMetaType::QVariantList) {
+        const int pos = mark.toList().value(0).toInt();
+        if (pos < 0 || pos >= d->rows.size())
+            return false;
+        scrollTo(pos);
+        return true;
+    }
+    const int key = d->keyIndex();
+    if (key < 0)
+        return false;
+    for (int r = 0; r < d->rows.size(); ++r) {
+        if (matches(d->rows.at(r).values.at(key), mark, Qt::CaseSensitive)) {
+            scrollTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- values ------------------------------------------------------------------------
+
+QVariant DataSet::value(const QString& field) const
+{
+    const int col = fieldIndex(field);
+    if (!d->active || d->cur < 0 || col < 0)
+        return {};
+    return d->rows.at(d->cur).values.at(col);
+}
+
+QVariant DataSet::value(int row, int column) const
+{
+    if (!d->active || row < 0 || row >= d->rows.size() || column < 0 ||
+        column >= d->fields.size())
+        return {};
+    return d->rows.at(row).values.at(column);
+}
+
+void DataSet::setValue(const QString& field, const QVariant& value)
+{
+    if (!d->active)
+        throw AppError(QStringLiteral("数据集没有打开，无法修改。"));
+    const int col = fieldIndex(field);
+    if (col < 0)
+        throw AppError(QStringLiteral("找不到字段：%1").arg(field));
+    if (d->state == State::Browse)
+        edit();
+    d->rows[d->cur].values[col] = value;
+    d->modified = true;
+    if (!d->disable)
+        emit rowChanged(d->cur);
+}
+
+QString DataSet::formatValue(const QVariant& value, const QString& displayFormat)
+{
+    if (value.isNull())
+        return {};
+    const int type = value.typeId();
+    if (displayFormat.isEmpty()) {
+        if (type == QMetaType::QDateTime)
+            return value.toDateTime().toString(QString::fromLatin1(kDateTimeText));
+        if (type == QMetaType::QDate)
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return QString::number(value.toDouble(), 'g', 15);
+        return value.toString();
+    }
+    if (isNumberPicture(displayFormat)) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? formatNumber(number, displayFormat) : value.toString();
+    }
+    const QDateTime dt = toDateTime(value);
+    return dt.isValid() ? dt.toString(qtDatePicture(displayFormat)) : value.toString();
+}
+
+QString DataSet::displayText(int row, int column) const
+{
+    if (column < 0 || column >= d->fields.size())
+        return {};
+    const Field& f = d->fields.at(column);
+    const QVariant v = value(row, column);
+    if (f.onGetText)
+        return f.onGetText(v);
+    return formatValue(v, f.displayFormat);
+}
+
+// --- editing ---------------------------------------------------------------------------
+
+namespace {
+void checkCanModify(const DataSet& ds)
+{
+    if (!ds.isActive())
+        throw AppError(QStringLiteral("数据集没有打开，无法修改。"));
+    if (ds.readOnly())
+        throw AppError(QStringLiteral("数据集是只读的，无法修改。"));
+}
+} // namespace
+
+void DataSet::append()
+{
+    checkCanModify(*this);
+    checkBrowseMode(*this);
+    if (beforeInsert)
+        beforeInsert(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int at = int(d->rows.size());
+    Row r;
+    r.values.resize(d->fields.size());
+    r.status = RowStatus::Inserted;
+    d->rows.insert(at, r);
+    d->cur = at;
+    d->bof = d->eof = false;
+    d->state = State::Insert;
+    if (!d->disable) {
+        emit rowInserted(at);
+        emit stateChanged(d->state);
+        emit currentChanged(d->cur);
+    }
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    d->modified = false;
+    if (afterInsert)
+        afterInsert(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::insert()
+{
+    checkCanModify(*this);
+    checkBrowseMode(*this);
+    if (beforeInsert)
+        beforeInsert(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int at = qMax(0, d->cur);
+    Row r;
+    r.values.resize(d->fields.size());
+    r.status = RowStatus::Inserted;
+    d->rows.insert(at, r);
+    d->cur = at;
+    d->bof = d->eof = false;
+    d->state = State::Insert;
+    if (!d->disable) {
+        emit rowInserted(at);
+        emit stateChanged(d->state);
+        emit currentChanged(d->cur);
+    }
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    d->modified = false;
+    if (afterInsert)
+        afterInsert(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::edit()
+{
+    if (d->state == State::Edit || d->state == State::Insert)
+        return;
+    checkCanModify(*this);
+    if (d->rows.isEmpty()) {
+        append();
+        return;
+    }
+    if (beforeEdit)
+        beforeEdit(*this);
+    d->editOriginal = d->rows.at(d->cur).values;
+    d->state = State::Edit;
+    d->modified = false;
+    if (!d->disable)
+        emit stateChanged(d->state);
+}
+
+namespace {
+
+struct Writer {
+    QSqlDatabase db;
+    QString table;
+    const QHash<QString, QString>& baseColumns;
+    const QVector<DataSet::Field>& fields;
+    int key;
+
+    bool writable(int col) const
+    {
+        return !fields.at(col).isCalculated && baseColumns.contains(fields.at(col).name.toLower());
+    }
+    QString ident(const QString& name) const { return quoteIdent(db, name); }
+
+    void requireKey() const
+    {
+        if (key < 0 || !writable(key))
+            throw AppError(QStringLiteral("数据表%1没有可用的关键字段，无法保存修改。").arg(table));
+    }
+
+    void update(const QVector<QVariant>& values, const QVector<QVariant>& original) const
+    {
+        requireKey();
+        QStringList sets;
+        QVariantList bound;
+        for (int c = 0; c < fields.size(); ++c) {
+            if (!writable(c) || sameValue(values.at(c), original.at(c)))
+                continue;
+            sets << ident(fields.at(c).name) + QStringLiteral("=?");
+            bound << values.at(c);
+        }
+        if (sets.isEmpty())
+            return;
+        bound << original.at(key);
+        QSqlQuery q = execBound(db,
+                                QStringLiteral("update ") + ident(table) + QStringLiteral(" set ") +
+                                    sets.join(QLatin1Char(',')) + QStringLiteral(" where ") +
+                                    ident(fields.at(key).name) + QStringLiteral("=?"),
+                                bound);
+        // Without the row the changes would vanish while the user believes
+        // them saved.
+        if (q.numRowsAffected() == 0)
+            throw AppError(
+                QStringLiteral("要保存的记录已不存在（可能已被删除），修改没有保存。"));
+    }
+
+    // Returns the new key when the database made one.
+    QVariant insert(const QVector<QVariant>& values) const
+    {
+        QStringList cols, marks;
+        QVariantList bound;
+        for (int c = 0; c < fields.size(); ++c) {
+            if (!writable(c) || values.at(c).isNull())
+                continue;
+            cols << ident(fields.at(c).name);
+            marks << QStringLiteral("?");
+            bound << values.at(c);
+        }
+        const QString sql =
+            cols.isEmpty()
+                ? QStringLiteral("insert into ") + ident(table) + QStringLiteral(" default values")
+                : QStringLiteral("insert into ") + ident(table) + QLatin1Char('(') +
+                      cols.join(QLatin1Char(',')) + QStringLiteral(")values(") +
+                      marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        QSqlQuery q = execBound(db, sql, bound);
+        if (key >= 0 && values.at(key).isNull())
+            return q.lastInsertId();
+        return {};
+    }
+
+    void remove(const QVector<QVariant>& original) const
+    {
+        requireKey();
+        execBound(db,
+                  QStringLiteral("delete from ") + ident(table) + QStringLiteral(" where ") +
+                      ident(fields.at(key).name) + QStringLiteral("=?"),
+                  {original.at(key)});
+    }
+};
+
+} // namespace
+
+void DataSet::post()
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    Row& row = d->rows[d->cur];
+    const bool inserting = d->state == State::Insert;
+    if (d->cached) {
+        if (!inserting && row.status == RowStatus::Stored) {
+            row.original = d->editOriginal;
+            row.status = RowStatus::Modified;
+        }
+    } else if (!d->tableName.isEmpty()) {
+        const Writer w{d->conn(), d->tableName, d->baseColumns, d->fields, d->keyIndex()};
+        if (inserting) {
+            const QVariant id = w.insert(row.values);
+            if (id.isValid())
+                row.values[w.key] = id;
+        } else {
+            w.update(row.values, d->editOriginal);
+        }
+        row.status = RowStatus::Stored;
+    } else {
+        row.status = RowStatus::Stored;
+    }
+    d->state = State::Browse;
+    d->modified = false;
+    d->editOriginal.clear();
+    if (!d->disable) {
+        emit stateChanged(d->state);
+        emit rowChanged(d->cur);
+    }
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
+    const bool inserting = d->state == State::Insert;
+    const int row = d->cur;
+    if (inserting) {
+        d->rows.remove(row);
+        d->cur = qMin(row, int(d->rows.size()) - 1);
+    } else {
+        d->rows[row].values = d->editOriginal;
+    }
+    d->state = State::Browse;
+    d->modified = false;
+    d->editOriginal.clear();
+    d->eof = d->bof = d->rows.isEmpty();
+    if (!d->disable) {
+        if (inserting) {
+            emit rowRemoved(row);
+            emit currentChanged(d->cur);
+        } else {
+            emit rowChanged(row);
+        }
+        emit stateChanged(d->state);
+    }
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void DataSet::remove()
+{
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    checkCanModify(*this);
+    if (d->rows.isEmpty())
+        throw AppError(QStringLiteral("数据集为空，无法删除。"));
+    if (beforeDelete)
+        beforeDelete(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int at = d->cur;
+    Row& row = d->rows[at];
+    const QVector<QVariant> stored = d->state == State::Edit ? d->editOriginal
+                                     : row.status == RowStatus::Modified ? row.original
+                                                                         : row.values;
+    if (d->cached) {
+        if (row.status != RowStatus::Inserted)
+            d->deleted.push_back(stored);
+    } else if (!d->tableName.isEmpty()) {
+        const Writer w{d->conn(), d->tableName, d->baseColumns, d->fields, d->keyIndex()};
+        w.remove(stored);
+    }
+    d->rows.remove(at);
+    d->cur = qMin(at, int(d->rows.size()) - 1);
+    d->state = State::Browse;
+    d->modified = false;
+    d->editOriginal.clear();
+    d->bof = d->eof = d->rows.isEmpty();
+    if (!d->disable) {
+        emit rowRemoved(at);
+        emit stateChanged(d->state);
+        emit currentChanged(d->cur);
+    }
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+bool DataSet::modified() const { return d->modified; }
+
+void DataSet::applyUpdates()
+{
+    if (!d->active || !d->cached)
+        return;
+    post();
+    if (!hasPendingUpdates())
+        return;
+    QSqlDatabase db = d->conn();
+    const Writer w{db, d->tableName, d->baseColumns, d->fields, d->keyIndex()};
+    if (d->tableName.isEmpty())
+        throw AppError(QStringLiteral("没有指定要保存到的数据表。"));
+    // Inside the caller's transaction BEGIN fails and the caller decides;
+    // alone, all changes go in together or not at all.
+    const bool ownTransaction = db.transaction();
+    QVector<QPair<int, QVariant>> newKeys;
+    try {
+        for (const auto& stored : std::as_const(d->deleted))
+            w.remove(stored);
+        for (int r = 0; r < d->rows.size(); ++r) {
+            const Row& row = d->rows.at(r);
+            if (row.status == RowStatus::Modified) {
+                w.update(row.values, row.original);
+            } else if (row.status == RowStatus::Inserted) {
+                const QVariant id = w.insert(row.values);
+                if (id.isValid())
+                    newKeys.push_back({r, id});
+            }
+        }
+        if (ownTransaction && !db.commit())
+            throw AppError(dbErrorText(db.lastError()));
+    } catch (...) {
+        if (ownTransaction)
+            db.rollback();
+        throw;
+    }
+    d->preApplyRows = d->rows;
+    d->preApplyBaseline = d->baseline;
+    d->preApplyDeleted = d->deleted;
+    d->canRollback = true;
+    for (const auto& [r, id] : std::as_const(newKeys))
+        d->rows[r].values[w.key] = id;
+    for (Row& row : d->rows) {
+        row.status = RowStatus::Stored;
+        row.original.clear();
+    }
+    d->deleted.clear();
+    d->baseline = d->rows;
+    if (!d->disable) {
+        for (const auto& [r, id] : std::as_const(newKeys))
+            emit rowChanged(r);
+    }
+}
+
+void DataSet::rollbackUpdates()
+{
+    if (!d->canRollback)
+        return;
+    cancel();
+    d->rows = d->preApplyRows;
+    d->baseline = d->preApplyBaseline;
+    d->deleted = d->preApplyDeleted;
+    d->canRollback = false;
+    d->cur = qMin(qMax(d->cur, 0), int(d->rows.size()) - 1);
+    if (!d->disable) {
+        emit rowsReset();
+        emit currentChanged(d->cur);
+    }
+}
+
+void DataSet::cancelUpdates()
+{
+    if (!d->active || !d->cached)
+        return;
+    cancel();
+    d->rows = d->baseline;
+    d->deleted.clear();
+    d->canRollback = false;
+    d->cur = qMin(qMax(d->cur, 0), int(d->rows.size()) - 1);
+    d->bof = d->eof = d->rows.isEmpty();
+    if (!d->disable) {
+        emit rowsReset();
+        emit currentChanged(d->cur);
+    }
+}
+
+bool DataSet::hasPendingUpdates() const
+{
+    if (!d->deleted.isEmpty())
+        return true;
+    for (const Row& r : d->rows)
+        if (r.status != RowStatus::Stored)
+            return true;
+    return false;
+}
+
+void DataSet::disableControls() { ++d->disable; }
+
+void DataSet::enableControls()
+{
+    if (d->disable == 0 || --d->disable > 0)
+        return;
+    emit fieldsChanged();
+    emit rowsReset();
+    emit stateChanged(d->state);
+    emit currentChanged(d->cur);
+}
+
+bool DataSet::controlsDisabled() const { return d->disable > 0; }
