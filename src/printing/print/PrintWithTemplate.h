@@ -1,0 +1,23 @@
+#pragma once
+
+#include "printing/print/PrintOutput.h"
+
+#include <QString>
+
+class DataSet;
+
+// The one print entry of the program: previews (mode 1), prints (mode 2) or
+// designs (mode 3) the template `code` over the records of `dataSet`.
+// `groupField` separates groups of records ("ID" for a batch of waybills,
+// "ListID" for the goods lines of one waybill); `itemValues` carries extra
+// print variables as "|name@value|name@value". Refusals are thrown as
+// AppError: "请先保存数据后再打印或预览！" while the data set is being edited,
+// "当前没有任何数据，不能打印或预览！" when it is empty and no variables are
+// given. The data set is back on its current record afterwards.
+// Returns true when the job ran to its end.
+bool PrintWithTemplate(const QString& code, int mode, DataSet* dataSet, const QString& groupField,
+                       const QString& itemValues, const PrintOutput& output = {});
+
+// The organisation text ("软件使用单位") handed to every print job.
+void SetPrintUserOrg(const QString& userOrg);
+QString PrintUserOrg();

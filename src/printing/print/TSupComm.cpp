@@ -1,0 +1,75 @@
+#include "printing/print/TSupComm.h"
+
+#include "core/AppError.h"
+#include "core/DataSet.h"
+#include "core/Prompter.h"
+#include "printing/print/TemplateDesigner.h"
+#include "printing/print/TemplateJob.h"
+#include "printing/render/TfrmVchFmt.h"
+#include "printing/template/TemplateStore.h"
+
+#include <memory>
+
+namespace {
+
+// Views attached to the data set stay still while the job walks its rows.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet* ds) : m_ds(ds) {
+        if (m_ds)
+            m_ds->disableControls();
+    }
+    ~ControlsDisabled() {
+        if (m_ds)
+            m_ds->enableControls();
+    }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    DataSet* m_ds;
+};
+
+} // namespace
+
+TSupComm::TSupComm(PrintOutput output) : m_output(std::move(output)) {}
+
+bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QString& itemValues,
+                           DataSet* dataSet, int copies, int mode, const QString& groupField) {
+    if (mode < 1 || mode > 3)
+        return false;
+    if (mode == 2 && !m_output.toPdf() && TemplateJob::installedPrinters()().isEmpty())
+        throw AppError(QStringLiteral("系统没有安装任何打印机驱动。请先安装打印机驱动！"));
+
+    TfrmVchFmt form;
+    form.FMode = mode;
+    form.FTableName = QStringLiteral("PPVCHFMT");
+    ControlsDisabled still(dataSet);
+    form.dataSet = dataSet;
+    if (dataSet)
+        form.setDetailItemsFromDataSet();
+    if (!itemValues.trimmed().isEmpty())
+        form.setItemValues(itemValues);
+    form.FUserOrg = userOrg;
+    form.setTemplate(std::make_shared<Template>(TemplateStore::load(code)));
+    form.FPagePerLeaf = std::max(1, form.FPagePerLeaf);
+
+    if (mode == 3) {
+        form.dataSet = nullptr;
+        const TemplateDesignerFactory& designer = RegisteredTemplateDesigner();
+        if (!designer) {
+            Prompter::current().message(
+                Prompter::Icon::Information, QStringLiteral("系统提示"),
+                QStringLiteral("本程序没有安装格式设计器，不能设计打印格式！"));
+            return false;
+        }
+        designer(form);
+        return true;
+    }
+
+    TemplateJob job(form, m_output);
+    const bool done =
+        mode == 1 ? job.PreviewTemplate(copies, groupField) : job.PrintTemplate(copies, groupField);
+    m_copiesPrinted = job.copiesPrinted();
+    return done;
+}

@@ -1,0 +1,217 @@
+#include "printing/print/TemplateJob.h"
+
+#include "core/AppError.h"
+#include "core/Prompter.h"
+#include "core/TdmMain.h"
+#include "printing/render/TPrintDBGridEh.h"
+#include "printing/render/TfrmVchFmt.h"
+#include "printing/template/TemplateStore.h"
+
+#include <QApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString Caption = QStringLiteral("系统提示");
+const QString JobTitle = QStringLiteral("打印预览(Morrowin软件)");
+
+int g_activeJobs = 0;
+
+// Marks a job as running for as long as it renders.
+struct ActiveJob {
+    ActiveJob() { ++g_activeJobs; }
+    ~ActiveJob() { --g_activeJobs; }
+    ActiveJob(const ActiveJob&) = delete;
+    ActiveJob& operator=(const ActiveJob&) = delete;
+};
+
+PrintTarget targetFor(QPrinter& printer) {
+    const QPageLayout layout = printer.pageLayout();
+    const int res = printer.resolution();
+    const QRect full = layout.fullRectPixels(res);
+    const QRect paint = layout.paintRectPixels(res);
+    PrintTarget t;
+    t.dpiX = printer.logicalDpiX();
+    t.dpiY = printer.logicalDpiY();
+    t.pageSize = full.size();
+    t.printableSize = paint.size();
+    t.printableOffset = paint.topLeft() - full.topLeft();
+    t.newPage = [&printer] { printer.newPage(); };
+    return t;
+}
+
+std::unique_ptr<QPrinter> newPrinter(const PrintOutput& output) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (output.toPdf()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(output.pdfFile);
+    }
+    return printer;
+}
+
+} // namespace
+
+TemplateJob::TemplateJob(TfrmVchFmt& form, PrintOutput output)
+    : m_form(form), m_output(std::move(output)) {}
+
+std::function<QStringList()>& TemplateJob::installedPrinters() {
+    static std::function<QStringList()> list = [] { return QPrinterInfo::availablePrinterNames(); };
+    return list;
+}
+
+bool TemplateJob::jobActive() {
+    return g_activeJobs > 0;
+}
+
+void TemplateJob::ApplyPageSettings(QPrinter& printer, const TemplatePageSettings& settings,
+                                    const QString& printerName) {
+    const QString name = printerName.trimmed();
+    if (!name.isEmpty() && installedPrinters()().contains(name))
+        printer.setPrinterName(name);
+    if (!printer.isValid())
+        throw AppError(QStringLiteral("打印机“%1”无法使用").arg(printer.printerName()));
+
+    const int code = settings.paperSizeCode();
+    QPageSize size;
+    if (code == 256) {
+        const QSize tenths = settings.paperSize01mm();
+        size = QPageSize(QSizeF(tenths.width() / 10.0, tenths.height() / 10.0),
+                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    } else if (QPageSize::id(code) != QPageSize::Custom) {
+        size = QPageSize(QPageSize::id(code));
+    }
+    // An unknown paper code leaves the printer's own paper, as a driver does.
+    if (size.isValid() && !printer.setPageSize(size))
+        throw AppError(QStringLiteral("打印机不支持纸张“%1”").arg(size.name()));
+    printer.setPageOrientation(settings.landscape() ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait);
+}
+
+bool TemplateJob::PreparePrinter(QPrinter& printer, const QString& code) {
+    if (jobActive() || printer.printerState() == QPrinter::Active) {
+        Prompter::current().message(Prompter::Icon::Information, Caption,
+                                    QStringLiteral("打印作业正在进行，请稍后再操作！"));
+        return false;
+    }
+    QString error;
+    try {
+        const TemplatePageSettings settings = TemplateStore::readPageSettings(code);
+        m_autoMargin = settings.autoMargins();
+        const QString name = m_output.toPdf()                 ? QString()
+                             : m_output.printerName.isEmpty() ? settings.printerName
+                                                              : m_output.printerName;
+        ApplyPageSettings(printer, settings, name);
+        // A PDF page has no unprintable border.
+        if (m_output.toPdf() && !printer.setPageMargins(QMarginsF(0, 0, 0, 0)))
+            throw AppError(QStringLiteral("无法设置页边距"));
+        return true;
+    } catch (const AppError& e) {
+        error = e.text();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    Prompter::current().message(Prompter::Icon::Error, Caption,
+                                QStringLiteral("无法完成打印或预览，以下是错误信息：\r") + error);
+    return false;
+}
+
+bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupField) {
+    if (!PreparePrinter(printer, m_form.FFmtCode))
+        return false;
+    printer.setDocName(JobTitle);
+    printer.setCopyCount(std::max(1, copies));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString where = m_output.toPdf() ? m_output.pdfFile : printer.printerName();
+        Prompter::current().message(Prompter::Icon::Error, Caption,
+                                    QStringLiteral("无法完成打印或预览，以下是错误信息：\r") +
+                                        QStringLiteral("无法开始打印：%1").arg(where));
+        return false;
+    }
+    render(painter, printer, groupField);
+    return true;
+}
+
+void TemplateJob::render(QPainter& painter, QPrinter& printer, const QString& groupField) {
+    ActiveJob active;
+    try {
+        PrintTarget target = targetFor(printer);
+        TPrintDBGridEh grid(m_form);
+        grid.onMarginsWriteBack = [this](const MarginWriteBack& changes) { writeMargins(changes); };
+        m_copiesPrinted = grid.RenderJob(painter, target, groupField, m_autoMargin);
+    } catch (...) {
+        painter.end();
+        throw;
+    }
+    painter.end();
+}
+
+bool TemplateJob::PrintTemplate(int copies, const QString& groupField) {
+    const std::unique_ptr<QPrinter> printer = newPrinter(m_output);
+    return RunJob(*printer, copies, groupField);
+}
+
+bool TemplateJob::PreviewTemplate(int copies, const QString& groupField) {
+    const std::unique_ptr<QPrinter> printer = newPrinter(m_output);
+    if (m_output.toPdf())
+        return RunJob(*printer, copies, groupField);
+    if (!PreparePrinter(*printer, m_form.FFmtCode))
+        return false;
+    printer->setDocName(JobTitle);
+    printer->setCopyCount(std::max(1, copies));
+
+    QPrintPreviewDialog dialog(printer.get(), QApplication::activeWindow());
+    dialog.setWindowTitle(m_form.caption());
+    std::exception_ptr failure;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* device) {
+        if (failure)
+            return;
+        try {
+            QPainter painter(device);
+            render(painter, *device, groupField);
+        } catch (...) {
+            // Qt's event loop cannot carry the error: close the
+            // window and hand the error on after it.
+            failure = std::current_exception();
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+        }
+    });
+    dialog.resize(1000, 800);
+    dialog.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void TemplateJob::writeMargins(const MarginWriteBack& changes) {
+    // Page record unit: millimetres x 1 000 000 as an integer.
+    auto stored = [](double mm) { return qint64(std::llround(mm * 1000000.0)); };
+    QString sets;
+    if (changes.topMm)
+        sets += QStringLiteral(",FTop=:FTop");
+    if (changes.leftMm)
+        sets += QStringLiteral(",FLeft=:FLeft");
+    if (sets.isEmpty())
+        return;
+    QSqlQuery q(connMain());
+    q.prepare(QStringLiteral("update ppvchfmt set ") + sets.mid(1) +
+              QStringLiteral(" where FCode=:FCode and FFlag=:FFlag"));
+    if (changes.topMm)
+        q.bindValue(QStringLiteral(":FTop"), stored(*changes.topMm));
+    if (changes.leftMm)
+        q.bindValue(QStringLiteral(":FLeft"), stored(*changes.leftMm));
+    q.bindValue(QStringLiteral(":FCode"), m_form.FFmtCode);
+    q.bindValue(QStringLiteral(":FFlag"), QStringLiteral("0"));
+    if (!q.exec())
+        throw AppError(q.lastError().text());
+}

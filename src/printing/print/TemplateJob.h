@@ -1,0 +1,59 @@
+#pragma once
+
+#include "printing/print/PrintOutput.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPainter;
+class QPrinter;
+class TfrmVchFmt;
+struct MarginWriteBack;
+struct TemplatePageSettings;
+
+// One print or preview job of a loaded print form: prepares the printer from
+// the template's page settings and renders the form onto it. Only one job
+// runs at a time; a second one is told the printer is busy.
+class TemplateJob {
+public:
+    TemplateJob(TfrmVchFmt& form, PrintOutput output = {});
+
+    // Preview window (a PDF file when the output says so).
+    bool PreviewTemplate(int copies, const QString& groupField);
+    // System printer (or the PDF file).
+    bool PrintTemplate(int copies, const QString& groupField);
+    // Prepares `printer`, renders every copy of the form onto it and ends the
+    // document. False when the printer could not be prepared (the user has
+    // been told); rendering errors are thrown after the document is ended.
+    bool RunJob(QPrinter& printer, int copies, const QString& groupField);
+
+    // Selects the template's printer, paper and orientation on `printer`
+    // (settings of the template `code`). Tells the user and returns false
+    // when the printer is busy or cannot be set up.
+    bool PreparePrinter(QPrinter& printer, const QString& code);
+
+    // Paper and orientation of the page settings on `printer`; the printer
+    // is selected by name first when `printerName` is not blank and known.
+    // Throws AppError with the reason when the printer refuses them.
+    static void ApplyPageSettings(QPrinter& printer, const TemplatePageSettings& settings,
+                                  const QString& printerName);
+
+    // Names of the printers installed on the system. Replaceable, so that a
+    // machine without printers can be simulated.
+    static std::function<QStringList()>& installedPrinters();
+    // True while a job is being rendered.
+    static bool jobActive();
+
+    // Template copies placed by the last job.
+    int copiesPrinted() const { return m_copiesPrinted; }
+
+private:
+    void render(QPainter& painter, QPrinter& printer, const QString& groupField);
+    void writeMargins(const MarginWriteBack& changes);
+
+    TfrmVchFmt& m_form;
+    PrintOutput m_output;
+    int m_copiesPrinted = 0;
+    bool m_autoMargin = true;
+};
