@@ -9,7 +9,10 @@
 #include <optional>
 
 class QPainter;
+class ElementPainter;
 class TfrmVchFmt;
+struct TemplateGrid;
+struct TemplateLabel;
 
 // Margins that automatic margins changed, in millimetres, to be written to
 // the template's page record. An absent value was not changed.
@@ -67,6 +70,8 @@ public:
 
 private:
     void setSlot(int slot);
+    void drawGridRow(ElementPainter& elements, const TemplateGrid& grid, int set, int bodyRow);
+    void drawLabel(ElementPainter& elements, const TemplateLabel& label, const QRect& rect);
 
     TfrmVchFmt& m_form;
     TPageParams m_params;

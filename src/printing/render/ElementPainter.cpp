@@ -1,0 +1,305 @@
+#include "printing/render/ElementPainter.h"
+
+#include "printing/barcode/BarcodePainter.h"
+#include "printing/render/PrintFonts.h"
+#include "printing/template/Template.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+Qt::Alignment horizontal(TemplateAlign a) {
+    switch (a) {
+    case TemplateAlign::Right:
+        return Qt::AlignRight;
+    case TemplateAlign::Center:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+Qt::Alignment vertical(TemplateLayout l) {
+    switch (l) {
+    case TemplateLayout::Center:
+        return Qt::AlignVCenter;
+    case TemplateLayout::Bottom:
+        return Qt::AlignBottom;
+    default:
+        return Qt::AlignTop;
+    }
+}
+
+QFont deviceFont(const TemplateFont& f, double scale) {
+    return PrintFont(f.name, f.height, f.style, scale);
+}
+
+// Text the way the printer draws it: tabs expanded, no mnemonic prefixes,
+// kept inside its rectangle.
+void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text) {
+    if (rect.width() <= 0 || rect.height() <= 0 || text.isEmpty())
+        return;
+    p.save();
+    p.setClipRect(rect, Qt::IntersectClip);
+    p.drawText(rect, flags | Qt::TextExpandTabs, text);
+    p.restore();
+}
+
+int columnWidth(const TemplateGridColumn& c) { return std::max(0, c.width); }
+
+int sumWidths(const TemplateGrid& grid) {
+    int sum = 0;
+    for (const TemplateGridColumn& c : grid.columns)
+        sum += columnWidth(c);
+    return sum;
+}
+
+} // namespace
+
+int DeviceMapping::x(double p) const { return int(std::lround(p * scaleX)) + originX; }
+int DeviceMapping::y(double p) const { return int(std::lround(p * scaleY)) + originY; }
+int DeviceMapping::rightEdge(double e) const { return int(std::lround((e - 1) * scaleX)) + originX; }
+int DeviceMapping::bottomEdge(double e) const {
+    return int(std::lround((e - 1) * scaleY)) + originY;
+}
+
+QRect DeviceMapping::rect(const TemplateBox& box) const {
+    return QRect(QPoint(x(box.left), y(box.top)),
+                 QPoint(rightEdge(box.left + box.width), bottomEdge(box.top + box.height)));
+}
+
+ElementPainter::ElementPainter(QPainter& painter, const DeviceMapping& mapping)
+    : m_painter(painter), m_map(mapping) {}
+
+QRect ElementPainter::padded(const QRect& rect) { return rect.adjusted(5, 1, -5, -1); }
+
+void ElementPainter::line(int x1, int y1, int x2, int y2) {
+    m_painter.drawLine(x1, y1, x2, y2);
+}
+
+void ElementPainter::labelFrame(const TemplateLabel& label, const QRect& rect) {
+    if (!label.transparent)
+        m_painter.fillRect(rect, label.color);
+    if (!(label.drawTop || label.drawLeft || label.drawBottom || label.drawRight))
+        return;
+    m_painter.save();
+    m_painter.setPen(QPen(Qt::black, m_map.lineWidth, Qt::SolidLine, Qt::SquareCap));
+    if (label.drawTop)
+        line(rect.left(), rect.top(), rect.right(), rect.top());
+    if (label.drawBottom)
+        line(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    if (label.drawLeft)
+        line(rect.left(), rect.top(), rect.left(), rect.bottom());
+    if (label.drawRight)
+        line(rect.right(), rect.top(), rect.right(), rect.bottom());
+    m_painter.restore();
+}
+
+void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, const QString& value,
+                               bool dataOnly) {
+    QRect r = padded(rect);
+    m_painter.save();
+    const QFont font = deviceFont(label.font, m_map.scaleY);
+    m_painter.setFont(font);
+    m_painter.setPen(label.font.qcolor());
+    QString text;
+    if (dataOnly) {
+        // The prefix is on the form already: leave its room and print the value.
+        r.setLeft(r.left() + QFontMetrics(font, m_painter.device()).horizontalAdvance(label.prefixText));
+        text = value;
+    } else {
+        text = label.prefixText + value + label.suffixText;
+    }
+    drawClippedText(m_painter, r,
+                    int(horizontal(label.alignment) | vertical(label.layout)) | Qt::TextWordWrap,
+                    text);
+    m_painter.restore();
+}
+
+void ElementPainter::picture(const QRect& rect, const QImage& image) {
+    const QRect r = padded(rect);
+    if (r.width() <= 0 || r.height() <= 0 || image.isNull())
+        return;
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_painter.drawImage(r, image);
+    m_painter.restore();
+}
+
+int ElementPainter::columnSets(const TemplateGrid& grid) { return std::max(1, grid.columnsCount); }
+
+QRect ElementPainter::gridCell(const TemplateGrid& grid, int column, int set, int row) const {
+    const int sets = columnSets(grid);
+    const double total = sumWidths(grid);
+    int before = 0;
+    for (int i = 0; i < column; ++i)
+        before += columnWidth(grid.columns[size_t(i)]);
+    const double w = columnWidth(grid.columns[size_t(column)]);
+    const double left = grid.left + (set * total + before) / sets;
+    const double right = grid.left + (set * total + before + w) / sets;
+    const double top = grid.top + grid.bodyRowTop(row);
+    return QRect(QPoint(m_map.x(left), m_map.y(top)),
+                 QPoint(m_map.rightEdge(right), m_map.bottomEdge(top + grid.bodyRowHeight)));
+}
+
+void ElementPainter::gridCellText(const TemplateGrid& grid, int column, const QRect& cell,
+                                  const QString& text) {
+    m_painter.save();
+    m_painter.setFont(deviceFont(grid.font, m_map.scaleY));
+    m_painter.setPen(grid.font.qcolor());
+    drawClippedText(m_painter, padded(cell),
+                    int(horizontal(grid.columns[size_t(column)].align) | Qt::AlignVCenter) |
+                        Qt::TextWordWrap,
+                    text);
+    m_painter.restore();
+}
+
+int ElementPainter::gridRowBottom(const TemplateGrid& grid, int row) const {
+    return m_map.y(grid.top + grid.bodyRowTop(row + 1));
+}
+
+void ElementPainter::title(const QRect& cell, int align, const QString& text) {
+    drawClippedText(m_painter, padded(cell), align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
+    const int sets = columnSets(grid);
+    const double total = sumWidths(grid);
+    const int titleRows = grid.titleRows();
+    const double th = grid.titleRowHeight;
+    const double top = grid.top;
+    const double mid = top + th;
+    const double bodyTop = top + titleRows * th;
+    const double bottom = bodyTop + double(bodyRows) * grid.bodyRowHeight;
+    const int n = int(grid.columns.size());
+    const auto colX = [&](int set, double cumulative) {
+        return grid.left + (set * total + cumulative) / sets;
+    };
+    const auto cell = [&](double l, double r, double t, double b) {
+        return QRect(QPoint(m_map.x(l), m_map.y(t)), QPoint(m_map.rightEdge(r), m_map.bottomEdge(b)));
+    };
+
+    // Groups of double titles: [first, last] column index and the title.
+    struct Group {
+        int first, last;
+        QString title;
+    };
+    std::vector<Group> groups;
+    if (titleRows == 2) {
+        std::optional<Group> open;
+        for (int i = 0; i < n; ++i) {
+            const TemplateGridColumn& c = grid.columns[size_t(i)];
+            if (c.clmFlag == ColumnKind::GroupMember && open) {
+                open->last = i;
+                continue;
+            }
+            if (open)
+                groups.push_back(*open);
+            open.reset();
+            if (c.clmFlag == ColumnKind::GroupStart || c.clmFlag == ColumnKind::GroupMember)
+                open = Group{i, i, c.auxCap};
+        }
+        if (open)
+            groups.push_back(*open);
+    }
+    const auto groupOf = [&](int column) -> const Group* {
+        for (const Group& g : groups) {
+            if (column >= g.first && column <= g.last)
+                return &g;
+        }
+        return nullptr;
+    };
+
+    m_painter.save();
+    m_painter.setFont(deviceFont(grid.titleFont, m_map.scaleY));
+    m_painter.setPen(grid.titleFont.qcolor());
+    for (int s = 0; s < sets; ++s) {
+        double cum = 0;
+        for (int i = 0; i < n; ++i) {
+            const TemplateGridColumn& c = grid.columns[size_t(i)];
+            const double l = colX(s, cum);
+            const double r = colX(s, cum + columnWidth(c));
+            cum += columnWidth(c);
+            const int align = int(horizontal(c.capAlign));
+            if (titleRows == 1 || c.clmFlag == ColumnKind::SingleTitle) {
+                title(cell(l, r, top, bodyTop), align, c.caption);
+                continue;
+            }
+            title(cell(l, r, mid, bodyTop), align, c.caption);
+            if (c.clmFlag == ColumnKind::DoubleTitle)
+                title(cell(l, r, top, mid), align, c.auxCap);
+        }
+        for (const Group& g : groups) {
+            double before = 0, width = 0;
+            for (int i = 0; i < g.first; ++i)
+                before += columnWidth(grid.columns[size_t(i)]);
+            for (int i = g.first; i <= g.last; ++i)
+                width += columnWidth(grid.columns[size_t(i)]);
+            title(cell(colX(s, before), colX(s, before + width), top, mid), int(Qt::AlignHCenter),
+                  g.title);
+        }
+    }
+    m_painter.restore();
+
+    if (!grid.printGridLine)
+        return;
+    m_painter.save();
+    m_painter.setPen(QPen(Qt::black, m_map.lineWidth, Qt::SolidLine, Qt::SquareCap));
+    m_painter.setBrush(Qt::NoBrush);
+    const int xl = m_map.x(grid.left);
+    const int xr = m_map.rightEdge(grid.left + grid.computedWidth());
+    const int yt = m_map.y(top);
+    const int yb = m_map.bottomEdge(bottom);
+    line(xl, yt, xr, yt);
+    line(xl, yb, xr, yb);
+    line(xl, yt, xl, yb);
+    line(xr, yt, xr, yb);
+    for (int s = 0; s < sets; ++s) {
+        for (const Group& g : groups) {
+            double before = 0, width = 0;
+            for (int i = 0; i < g.first; ++i)
+                before += columnWidth(grid.columns[size_t(i)]);
+            for (int i = g.first; i <= g.last; ++i)
+                width += columnWidth(grid.columns[size_t(i)]);
+            line(m_map.x(colX(s, before)), m_map.y(mid), m_map.x(colX(s, before + width)),
+                 m_map.y(mid));
+        }
+    }
+    for (int r = 1; r <= bodyRows; ++r) {
+        const int y = m_map.y(bodyTop + double(r - 1) * grid.bodyRowHeight);
+        line(xl, y, xr, y);
+    }
+    for (int s = 0; s < sets; ++s) {
+        double cum = 0;
+        for (int i = 0; i < n; ++i) {
+            cum += columnWidth(grid.columns[size_t(i)]);
+            if (s == sets - 1 && i == n - 1)
+                break;
+            const Group* g = groupOf(i);
+            const bool insideGroup = g && i < g->last;
+            const int x = m_map.x(colX(s, cum));
+            line(x, m_map.y(insideGroup ? mid : top), x, yb);
+        }
+    }
+    m_painter.restore();
+}
+
+QString ElementPainter::barcode(const TemplateBarcode& barcode, const QRect& rect,
+                                const QString& data) {
+    const QRect r = padded(rect);
+    if (r.width() <= 0 || r.height() <= 0)
+        return QString();
+    BarcodeOptions options;
+    options.type = BarcodeTypeFromIndex(int(barcode.type));
+    options.checkChar = barcode.checkChar;
+    options.showCode = barcode.showCode;
+    options.tallGuardBars = barcode.tallGuardBars;
+    m_painter.save();
+    m_painter.setPen(barcode.font.qcolor());
+    const QString code = BarcodePainter::paint(m_painter, QRectF(r), options, data,
+                                               deviceFont(barcode.font, m_map.scaleY));
+    m_painter.restore();
+    return code;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+struct TemplateBox;
+struct TemplateLabel;
+struct TemplateGrid;
+struct TemplateBarcode;
+
+// How template pixels land on a device: a position p prints at
+// round(p × scale) + origin, a right or bottom edge e at
+// round((e − 1) × scale) + origin.
+struct DeviceMapping {
+    double scaleX = 1;
+    double scaleY = 1;
+    int originX = 0;
+    int originY = 0;
+    int lineWidth = 1;
+
+    int x(double p) const;
+    int y(double p) const;
+    int rightEdge(double e) const;
+    int bottomEdge(double e) const;
+    // The element's rectangle on the device (edges inclusive).
+    QRect rect(const TemplateBox& box) const;
+};
+
+// Draws template elements onto a device through a mapping. Printing, the
+// preview and the designer's canvas share it so they agree to the pixel.
+class ElementPainter {
+public:
+    ElementPainter(QPainter& painter, const DeviceMapping& mapping);
+
+    // A rectangle shrunk by the padding every printed text or picture keeps
+    // from its frame: 5 device pixels left and right, 1 at top and bottom.
+    static QRect padded(const QRect& rect);
+
+    // Label: fill (when not transparent) and the chosen border lines.
+    void labelFrame(const TemplateLabel& label, const QRect& rect);
+    // Label text: prefix + value + suffix, or with `dataOnly` the value
+    // alone where it would stand after the prefix.
+    void labelText(const TemplateLabel& label, const QRect& rect, const QString& value,
+                   bool dataOnly);
+    // A picture stretched into the padded rectangle.
+    void picture(const QRect& rect, const QImage& image);
+
+    // Number of column sets of the grid (at least 1).
+    static int columnSets(const TemplateGrid& grid);
+    // The rectangle of a body cell: column `column` of set `set`, body row
+    // `row` (from 1), before padding.
+    QRect gridCell(const TemplateGrid& grid, int column, int set, int row) const;
+    // The cell text, word-wrapped, vertically centred, in the body font.
+    void gridCellText(const TemplateGrid& grid, int column, const QRect& cell, const QString& text);
+    // Titles of every column set and, when the grid prints its lines, the
+    // frame, group lines, row lines and column lines for `bodyRows` rows.
+    void gridFrame(const TemplateGrid& grid, int bodyRows);
+    // Device y of the bottom of body row `row` (0: the bottom of the titles).
+    int gridRowBottom(const TemplateGrid& grid, int row) const;
+
+    // The barcode painted into its padded rectangle; returns the code used.
+    QString barcode(const TemplateBarcode& barcode, const QRect& rect, const QString& data);
+
+private:
+    void line(int x1, int y1, int x2, int y2);
+    void title(const QRect& cell, int align, const QString& text);
+
+    QPainter& m_painter;
+    DeviceMapping m_map;
+};

@@ -1,0 +1,74 @@
+#include "printing/render/PrintFonts.h"
+
+#include <QFontMetricsF>
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+// Installed CJK families in order of preference; the first one present wins
+// at match time, so the list may name fonts a machine does not have.
+const QStringList& cjkFamilies() {
+    static const QStringList families = {
+        QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+        QStringLiteral("AR PL UKai CN"),     QStringLiteral("WenQuanYi Micro Hei")};
+    return families;
+}
+
+const QStringList& windowsCjkNames() {
+    static const QStringList names = {
+        QStringLiteral("宋体"),        QStringLiteral("新宋体"),      QStringLiteral("黑体"),
+        QStringLiteral("楷体"),        QStringLiteral("楷体_GB2312"), QStringLiteral("仿宋"),
+        QStringLiteral("仿宋_GB2312"), QStringLiteral("隶书"),        QStringLiteral("幼圆"),
+        QStringLiteral("微软雅黑"),    QStringLiteral("华文细黑"),    QStringLiteral("华文宋体"),
+        QStringLiteral("华文楷体"),    QStringLiteral("SimSun"),      QStringLiteral("NSimSun"),
+        QStringLiteral("SimHei"),      QStringLiteral("KaiTi"),       QStringLiteral("KaiTi_GB2312"),
+        QStringLiteral("FangSong"),    QStringLiteral("FangSong_GB2312"),
+        QStringLiteral("Microsoft YaHei"), QStringLiteral("MS Song"), QStringLiteral("@宋体")};
+    return names;
+}
+
+} // namespace
+
+void InstallPrintFontSubstitutions() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const QString& name : windowsCjkNames())
+        QFont::insertSubstitutions(name, cjkFamilies());
+    // Western faces of old templates still need Han glyphs for mixed text.
+    for (const char* latin : {"Arial", "Times New Roman", "Courier New", "Tahoma", "MS Sans Serif"})
+        QFont::insertSubstitutions(QString::fromLatin1(latin), cjkFamilies());
+}
+
+QFont PrintFont(const QString& name, int height, int style, double scale) {
+    InstallPrintFontSubstitutions();
+    QFont font;
+    QStringList families;
+    const QString face = name.trimmed();
+    if (!face.isEmpty())
+        families << face;
+    families << cjkFamilies();
+    font.setFamilies(families);
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // A negative height is the character (em) height; a positive one the
+    // whole cell, so the em is what remains after the font's own leading.
+    double em = std::abs(height) > 0 ? std::abs(height) : 12.0;
+    if (height > 0) {
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const QFontMetricsF fm(probe);
+        const double cell = fm.ascent() + fm.descent();
+        if (cell > 0)
+            em = height * 100.0 / cell;
+    }
+    font.setPixelSize(std::max(1, int(std::lround(em * scale))));
+    return font;
+}
