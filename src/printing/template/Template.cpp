@@ -4,8 +4,7 @@
 
 namespace {
 
-QString gridKey(const QString& name)
-{
+QString gridKey(const QString& name) {
     QString key = name;
     key.remove(u' ');
     return key.toUpper();
@@ -13,51 +12,50 @@ QString gridKey(const QString& name)
 
 } // namespace
 
-QColor TemplateFont::qcolor() const
-{
+QColor TemplateFont::qcolor() const {
     const quint32 value = static_cast<quint32>(color);
     if (value & 0x80000000u) {
         // System colours: only the ones a font may sensibly carry differ
         // from the window text colour.
         switch (value & 0xFFu) {
-        case 5: return Qt::white;               // window
-        case 14: return Qt::white;              // highlight text
-        case 13: return QColor(0, 120, 215);    // highlight
-        case 17: return QColor(109, 109, 109);  // grey text
-        default: return Qt::black;
+        case 5:
+            return Qt::white; // window
+        case 14:
+            return Qt::white; // highlight text
+        case 13:
+            return QColor(0, 120, 215); // highlight
+        case 17:
+            return QColor(109, 109, 109); // grey text
+        default:
+            return Qt::black;
         }
     }
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-int TemplateGrid::titleRows() const
-{
+int TemplateGrid::titleRows() const {
     const bool anyDouble = std::any_of(columns.begin(), columns.end(), [](const auto& c) {
         return c.clmFlag != ColumnKind::SingleTitle;
     });
     return anyDouble ? 2 : 1;
 }
 
-int TemplateGrid::computedWidth() const
-{
+int TemplateGrid::computedWidth() const {
     int sum = 0;
     for (const auto& c : columns)
         sum += c.width;
     return sum == 0 ? 120 : sum + 1;
 }
 
-int TemplateGrid::computedHeight() const
-{
+int TemplateGrid::computedHeight() const {
     return titleRows() * titleRowHeight + bodyRowHeight * bodyRowCount;
 }
 
-int TemplateGrid::headerHeight() const
-{
+int TemplateGrid::headerHeight() const {
     return titleRows() == 2 ? 2 * titleRowHeight + 3 : titleRowHeight + 2;
 }
 
-int TemplateGrid::columnBorderAt(int x, int y) const
-{
+int TemplateGrid::columnBorderAt(int x, int y) const {
     if (y >= headerHeight())
         return -1;
     int sum = 0;
@@ -73,25 +71,21 @@ int TemplateGrid::columnBorderAt(int x, int y) const
     return -1;
 }
 
-const QStringList& barcodeKindNames()
-{
+const QStringList& barcodeKindNames() {
     static const QStringList names{"UPC_A",   "UPC_E",  "EAN_8",  "EAN_13", "Interleaved2of5",
                                    "Codabar", "Code11", "Code39", "Code93", "Code128"};
     return names;
 }
 
-TemplateBox& TemplateElement::box()
-{
+TemplateBox& TemplateElement::box() {
     return std::visit([](auto& d) -> TemplateBox& { return d; }, data);
 }
 
-const TemplateBox& TemplateElement::box() const
-{
+const TemplateBox& TemplateElement::box() const {
     return std::visit([](const auto& d) -> const TemplateBox& { return d; }, data);
 }
 
-int TemplatePageSettings::intValue(const QString& text, bool* ok)
-{
+int TemplatePageSettings::intValue(const QString& text, bool* ok) {
     bool good = false;
     const int v = text.trimmed().toInt(&good);
     if (ok)
@@ -99,8 +93,7 @@ int TemplatePageSettings::intValue(const QString& text, bool* ok)
     return good ? v : 0;
 }
 
-QSize TemplatePageSettings::paperSize01mm() const
-{
+QSize TemplatePageSettings::paperSize01mm() const {
     const int w = intValue(paperWidth);
     const int l = intValue(paperLength);
     if (w <= 100 || l <= 100)
@@ -108,8 +101,7 @@ QSize TemplatePageSettings::paperSize01mm() const
     return QSize(w, l);
 }
 
-int Template::add(TemplateElement::Data data)
-{
+int Template::add(TemplateElement::Data data) {
     TemplateElement e;
     e.id = m_nextId++;
     e.data = std::move(data);
@@ -117,8 +109,7 @@ int Template::add(TemplateElement::Data data)
     return m_elements.back().id;
 }
 
-bool Template::remove(int id)
-{
+bool Template::remove(int id) {
     const int i = indexOf(id);
     if (i < 0)
         return false;
@@ -126,33 +117,28 @@ bool Template::remove(int id)
     return true;
 }
 
-TemplateElement* Template::find(int id)
-{
+TemplateElement* Template::find(int id) {
     const int i = indexOf(id);
     return i < 0 ? nullptr : &m_elements[i];
 }
 
-const TemplateElement* Template::find(int id) const
-{
+const TemplateElement* Template::find(int id) const {
     const int i = indexOf(id);
     return i < 0 ? nullptr : &m_elements[i];
 }
 
-int Template::indexOf(int id) const
-{
+int Template::indexOf(int id) const {
     for (int i = 0; i < int(m_elements.size()); ++i)
         if (m_elements[i].id == id)
             return i;
     return -1;
 }
 
-TemplateGrid* Template::findGrid(const QString& name)
-{
+TemplateGrid* Template::findGrid(const QString& name) {
     return const_cast<TemplateGrid*>(std::as_const(*this).findGrid(name));
 }
 
-const TemplateGrid* Template::findGrid(const QString& name) const
-{
+const TemplateGrid* Template::findGrid(const QString& name) const {
     const QString key = gridKey(name);
     for (const auto& e : m_elements)
         if (const auto* g = e.grid(); g && gridKey(g->name) == key)
@@ -160,46 +146,39 @@ const TemplateGrid* Template::findGrid(const QString& name) const
     return nullptr;
 }
 
-const TemplateGrid* Template::firstGrid() const
-{
+const TemplateGrid* Template::firstGrid() const {
     for (const auto& e : m_elements)
         if (const auto* g = e.grid())
             return g;
     return nullptr;
 }
 
-TemplateGrid* Template::firstGrid()
-{
+TemplateGrid* Template::firstGrid() {
     return const_cast<TemplateGrid*>(std::as_const(*this).firstGrid());
 }
 
-void Template::clear()
-{
+void Template::clear() {
     m_elements.clear();
     page = TemplatePage{};
     pageSettings = TemplatePageSettings{};
     backgroundFile.clear();
 }
 
-bool TemplateFlagValue(const QString& text)
-{
+bool TemplateFlagValue(const QString& text) {
     if (text.isEmpty())
         return false;
     const QChar c = text.at(0);
     return c == u'T' || c == u't' || c == u'Y' || c == u'y';
 }
 
-TemplateAlign ClampAlign(int value)
-{
+TemplateAlign ClampAlign(int value) {
     return static_cast<TemplateAlign>(std::clamp(value, 0, 2));
 }
 
-TemplateLayout ClampLayout(int value)
-{
+TemplateLayout ClampLayout(int value) {
     return static_cast<TemplateLayout>(std::clamp(value, 0, 2));
 }
 
-ColumnKind ClampColumnKind(int value)
-{
+ColumnKind ClampColumnKind(int value) {
     return static_cast<ColumnKind>(std::clamp(value, 0, 3));
 }

@@ -20,10 +20,10 @@ enum class TemplateLayout { Top = 0, Center = 1, Bottom = 2 };
 
 // A font as the template stores it.
 struct TemplateFont {
-    QString name;           // face name, trimmed
-    qint32 color = 0;       // 0x00BBGGRR, or a system colour (0x80000000 | index)
-    int height = -12;       // negative: character height in template pixels
-    int style = 0;          // 1 bold, 2 italic, 4 underline, 8 strike-out
+    QString name;     // face name, trimmed
+    qint32 color = 0; // 0x00BBGGRR, or a system colour (0x80000000 | index)
+    int height = -12; // negative: character height in template pixels
+    int style = 0;    // 1 bold, 2 italic, 4 underline, 8 strike-out
 
     enum Style { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };
 
@@ -45,36 +45,43 @@ struct TemplateBox {
     int height = 0;
 
     QRect rect() const { return QRect(left, top, width, height); }
-    void setRect(const QRect& r) { left = r.x(); top = r.y(); width = r.width(); height = r.height(); }
+    void setRect(const QRect& r) {
+        left = r.x();
+        top = r.y();
+        width = r.width();
+        height = r.height();
+    }
 
     friend bool operator==(const TemplateBox&, const TemplateBox&) = default;
 };
 
 // Bordered label: prefix + value of the formula (formatted) + suffix.
 struct TemplateLabel : TemplateBox {
-    TemplateLabel() { width = 65; height = 17; }
+    TemplateLabel() {
+        width = 65;
+        height = 17;
+    }
 
-    QString prefixText;     // FCaption
-    QString formula;        // FFml
-    QString suffixText;     // FSuffix
-    QString numFormat;      // FPic
+    QString prefixText; // FCaption
+    QString formula;    // FFml
+    QString suffixText; // FSuffix
+    QString numFormat;  // FPic
     TemplateFont font;
     bool autoSize = false;
-    bool transparent = false;   // loaded labels are always transparent
+    bool transparent = false; // loaded labels are always transparent
     bool drawTop = false;
     bool drawLeft = false;
     bool drawBottom = false;
     bool drawRight = false;
-    bool followGrid = false;    // placed right below the printed grid
-    bool wordWrap = false;      // not stored
-    QColor color = Qt::white;   // fill when not transparent; not stored
+    bool followGrid = false;  // placed right below the printed grid
+    bool wordWrap = false;    // not stored
+    QColor color = Qt::white; // fill when not transparent; not stored
     TemplateAlign alignment = TemplateAlign::Left;
     TemplateLayout layout = TemplateLayout::Top;
 
     // The label's own text: prefix + formula + suffix while designing,
     // the prefix alone otherwise.
-    QString shownText(bool designMode) const
-    {
+    QString shownText(bool designMode) const {
         return designMode ? prefixText + formula + suffixText : prefixText;
     }
 
@@ -83,19 +90,19 @@ struct TemplateLabel : TemplateBox {
 
 // Column kinds of a grid.
 enum class ColumnKind {
-    SingleTitle = 0,    // "单标题栏目"
-    DoubleTitle = 1,    // "双标题栏目"
-    GroupStart = 2,     // "起始栏目"
-    GroupMember = 3,    // "附属栏目"
+    SingleTitle = 0, // "单标题栏目"
+    DoubleTitle = 1, // "双标题栏目"
+    GroupStart = 2,  // "起始栏目"
+    GroupMember = 3, // "附属栏目"
 };
 
 struct TemplateGridColumn {
     ColumnKind clmFlag = ColumnKind::SingleTitle;
-    QString auxCap;         // upper title, trimmed
-    QString caption;        // title
+    QString auxCap;  // upper title, trimmed
+    QString caption; // title
     TemplateAlign capAlign = TemplateAlign::Left;
-    QString fml;            // cell formula
-    QString pic;            // display format
+    QString fml; // cell formula
+    QString pic; // display format
     TemplateAlign align = TemplateAlign::Left;
     int width = 0;
     bool reqSum = false;
@@ -106,17 +113,20 @@ struct TemplateGridColumn {
 // Grid. Its width and height follow its columns and rows: call
 // recomputeSize() after changing them (the store does on load).
 struct TemplateGrid : TemplateBox {
-    TemplateGrid() { width = 300; height = 100; }
+    TemplateGrid() {
+        width = 300;
+        height = 100;
+    }
 
-    QString name;               // FCtrlName; columns refer to it
+    QString name; // FCtrlName; columns refer to it
     int titleRowHeight = 16;
     int bodyRowHeight = 16;
-    int bodyRowCount = 5;       // 0..100; 0 = automatic
-    TemplateFont font;          // body cells
+    int bodyRowCount = 5; // 0..100; 0 = automatic
+    TemplateFont font;    // body cells
     TemplateFont titleFont;
     bool printGridLine = false;
-    int columnsCount = 1;       // column sets side by side ("分栏数")
-    bool allowSum = false;      // not stored
+    int columnsCount = 1;  // column sets side by side ("分栏数")
+    bool allowSum = false; // not stored
     std::vector<TemplateGridColumn> columns;
 
     // 2 when any column is of a kind other than single title, else 1.
@@ -127,7 +137,10 @@ struct TemplateGrid : TemplateBox {
     int computedHeight() const;
     void recomputeWidth() { width = computedWidth(); }
     void recomputeHeight() { height = computedHeight(); }
-    void recomputeSize() { recomputeWidth(); recomputeHeight(); }
+    void recomputeSize() {
+        recomputeWidth();
+        recomputeHeight();
+    }
     // Height of the header for hit testing: title row height + 2 with one
     // header row, 2 x title row height + 3 with two.
     int headerHeight() const;
@@ -157,13 +170,16 @@ enum class BarcodeKind {
 const QStringList& barcodeKindNames();
 
 struct TemplateBarcode : TemplateBox {
-    TemplateBarcode() { width = 200; height = 60; }
+    TemplateBarcode() {
+        width = 200;
+        height = 60;
+    }
 
-    QString formula;        // data source of the code (the control's hint)
-    TemplateFont font;      // human-readable digits
+    QString formula;   // data source of the code (the control's hint)
+    TemplateFont font; // human-readable digits
     BarcodeKind type = BarcodeKind::Code128;
-    bool checkChar = false;     // append the check character ("检验和")
-    bool showCode = true;       // digits under the bars ("目读数字")
+    bool checkChar = false; // append the check character ("检验和")
+    bool showCode = true;   // digits under the bars ("目读数字")
     bool tallGuardBars = false;
 
     friend bool operator==(const TemplateBarcode&, const TemplateBarcode&) = default;
@@ -171,10 +187,13 @@ struct TemplateBarcode : TemplateBox {
 
 // Picture stretched proportionally into its bounds.
 struct TemplatePicture : TemplateBox {
-    TemplatePicture() { width = 100; height = 100; }
+    TemplatePicture() {
+        width = 100;
+        height = 100;
+    }
 
-    QString path;           // full path of the picture file (FFml)
-    bool autoSize = false;  // loaded pictures never size themselves
+    QString path;          // full path of the picture file (FFml)
+    bool autoSize = false; // loaded pictures never size themselves
     bool transparent = false;
 
     friend bool operator==(const TemplatePicture&, const TemplatePicture&) = default;
@@ -208,14 +227,14 @@ struct TemplateElement {
 
 // The page row of the template.
 struct TemplatePage {
-    QString caption;            // window caption when not blank; never saved
+    QString caption; // window caption when not blank; never saved
     // Margins in millimetres with four decimals.
     double marginLeft = 0;
     double marginTop = 0;
     double marginRight = 0;
     double marginBottom = 0;
-    int pagePerLeaf = 1;        // copies per sheet ("每页输出份数"), at least 1
-    bool prePrinted = false;    // data only ("套打格式"); load always clears it
+    int pagePerLeaf = 1;     // copies per sheet ("每页输出份数"), at least 1
+    bool prePrinted = false; // data only ("套打格式"); load always clears it
 
     friend bool operator==(const TemplatePage&, const TemplatePage&) = default;
 };
@@ -223,12 +242,12 @@ struct TemplatePage {
 // Page settings kept in pppgsets under "VCH" + code. Values are kept as
 // stored text; the accessors interpret them.
 struct TemplatePageSettings {
-    QString printerName;            // "PRINTERNAME"; blank = default printer
-    QString paperSize = "256";      // "PAPERSIZE"; 256 = user-defined size
-    QString paperWidth = "2100";    // "PAPERWIDTH", 0.1 mm
-    QString paperLength = "2970";   // "PAPERLENGTH", 0.1 mm
-    QString orientation = "0";      // "ORIENTATION"; 0 portrait
-    QString autoPageMargin = "T";   // "AUTOPAGEMGN"
+    QString printerName;          // "PRINTERNAME"; blank = default printer
+    QString paperSize = "256";    // "PAPERSIZE"; 256 = user-defined size
+    QString paperWidth = "2100";  // "PAPERWIDTH", 0.1 mm
+    QString paperLength = "2970"; // "PAPERLENGTH", 0.1 mm
+    QString orientation = "0";    // "ORIENTATION"; 0 portrait
+    QString autoPageMargin = "T"; // "AUTOPAGEMGN"
 
     // Integer value of a stored text; `ok` false when it is not an integer
     // (it then counts as 0).
@@ -238,17 +257,19 @@ struct TemplatePageSettings {
     // or less (or not a number) makes both 2100 x 2970.
     QSize paperSize01mm() const;
     bool landscape() const { return intValue(orientation) != 0; }
-    bool autoMargins() const { return autoPageMargin.trimmed().startsWith(u'T', Qt::CaseInsensitive); }
+    bool autoMargins() const {
+        return autoPageMargin.trimmed().startsWith(u'T', Qt::CaseInsensitive);
+    }
 
     friend bool operator==(const TemplatePageSettings&, const TemplatePageSettings&) = default;
 };
 
 class Template {
 public:
-    QString code;               // upper case, "EXPRESS_SIGN_USER_3"
+    QString code; // upper case, "EXPRESS_SIGN_USER_3"
     TemplatePage page;
     TemplatePageSettings pageSettings;
-    QString backgroundFile;     // file name inside the images folder (FBgFile)
+    QString backgroundFile; // file name inside the images folder (FBgFile)
 
     const std::vector<TemplateElement>& elements() const { return m_elements; }
     std::vector<TemplateElement>& elements() { return m_elements; }
@@ -279,7 +300,9 @@ private:
 
 // Template flag texts: "T"/"F" written, true when beginning with T, t, Y, y.
 bool TemplateFlagValue(const QString& text);
-inline QString TemplateFlagText(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
+inline QString TemplateFlagText(bool on) {
+    return on ? QStringLiteral("T") : QStringLiteral("F");
+}
 // Clamps a stored alignment or layout into 0..2, a column kind into 0..3.
 TemplateAlign ClampAlign(int value);
 TemplateLayout ClampLayout(int value);

@@ -11,7 +11,7 @@ struct TemplateEntry {
     QString name;
     bool isDefault = false;
 
-    QString code() const;   // "express_sign_user_" + id
+    QString code() const; // "express_sign_user_" + id
 };
 
 // The single reader and writer of template rows: ppvchfmt,

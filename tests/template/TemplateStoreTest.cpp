@@ -1,0 +1,380 @@
+#include "TemplateDb.h"
+
+#include "core/AppError.h"
+#include "core/AppPaths.h"
+#include "core/Settings.h"
+#include "printing/template/TemplateStore.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCode = "EXPRESS_SIGN_USER_7";
+
+TemplateFont font(const QString& name, qint32 color, int height, int style) {
+    TemplateFont f;
+    f.name = name;
+    f.color = color;
+    f.height = height;
+    f.style = style;
+    return f;
+}
+
+QString writePicture(const QString& path) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    EXPECT_TRUE(image.save(path, "JPG"));
+    return path;
+}
+
+// One element of every kind with every stored property away from its default.
+Template richTemplate(const QString& picturePath) {
+    Template t;
+    t.code = kCode;
+    t.page.marginLeft = 5.25;
+    t.page.marginTop = 12.5;
+    t.page.marginRight = 0.0001;
+    t.page.marginBottom = 3;
+    t.page.pagePerLeaf = 2;
+    t.backgroundFile = "img0000001.jpg";
+
+    TemplateGrid g;
+    g.name = "ggdGoods";
+    g.left = 30;
+    g.top = 200;
+    g.titleRowHeight = 18;
+    g.bodyRowHeight = 22;
+    g.bodyRowCount = 0;
+    g.font = font("宋体", 0x000000FF, -12, 1);
+    g.titleFont = font("黑体", 0x00FF0000, -15, 6);
+    g.printGridLine = true;
+    g.columnsCount = 2;
+    TemplateGridColumn c1;
+    c1.clmFlag = ColumnKind::GroupStart;
+    c1.auxCap = "货物";
+    c1.caption = "名称";
+    c1.capAlign = TemplateAlign::Center;
+    c1.fml = "品名";
+    c1.align = TemplateAlign::Right;
+    c1.width = 80;
+    TemplateGridColumn c2 = c1;
+    c2.clmFlag = ColumnKind::GroupMember;
+    c2.caption = "数量";
+    c2.fml = "数量";
+    c2.pic = "0.00";
+    c2.reqSum = true;
+    c2.width = 40;
+    TemplateGridColumn c3;
+    c3.caption = "备注";
+    c3.fml = "备注";
+    c3.width = 60;
+    g.columns = {c1, c2, c3};
+    g.recomputeSize();
+    t.add(g);
+
+    TemplateLabel l;
+    l.prefixText = "收件人：";
+    l.formula = "收件人";
+    l.suffixText = "（先生）";
+    l.numFormat = "yyyy-mm-dd";
+    l.font = font("楷体_GB2312", 0x00123456, -16, 15);
+    l.autoSize = true;
+    l.transparent = true;
+    l.drawTop = l.drawLeft = l.drawBottom = l.drawRight = true;
+    l.followGrid = true;
+    l.alignment = TemplateAlign::Center;
+    l.layout = TemplateLayout::Bottom;
+    l.setRect(QRect(11, 12, 130, 24));
+    t.add(l);
+
+    TemplatePicture p;
+    p.path = picturePath;
+    p.autoSize = false;
+    p.transparent = true;
+    p.setRect(QRect(400, 10, 90, 45));
+    t.add(p);
+
+    TemplateBarcode b;
+    b.formula = "运单号";
+    b.font = font("Arial", 0, -10, 2);
+    b.type = BarcodeKind::EAN_13;
+    b.checkChar = true;
+    b.showCode = false;
+    b.tallGuardBars = true;
+    b.setRect(QRect(500, 60, 220, 70));
+    t.add(b);
+    return t;
+}
+
+std::vector<TemplateElement::Data> dataOf(const Template& t) {
+    std::vector<TemplateElement::Data> out;
+    for (const auto& e : t.elements())
+        out.push_back(e.data);
+    return out;
+}
+
+class TemplateStoreTest : public ::testing::Test {
+protected:
+    TemplateDb db;
+};
+
+TEST_F(TemplateStoreTest, EveryElementKindRoundTrips) {
+    const Template saved = richTemplate(writePicture(db.dir.file("logo.jpg")));
+    TemplateStore::save(saved);
+    const Template loaded = TemplateStore::load("express_sign_user_7");
+
+    EXPECT_EQ(loaded.code, kCode);
+    EXPECT_EQ(loaded.page, saved.page);
+    EXPECT_EQ(loaded.backgroundFile, saved.backgroundFile);
+    // Rows come back in kind order, which is the order the sample uses.
+    EXPECT_EQ(dataOf(loaded), dataOf(saved));
+}
+
+TEST_F(TemplateStoreTest, SavingTwiceWritesTheSameRowsAndOnePageRow) {
+    Template t = richTemplate(writePicture(db.dir.file("logo.jpg")));
+    TemplateStore::save(t);
+    const QStringList first = db.rows("ppvchfmt", kCode);
+    const QStringList firstCodes = db.rows("ppvchfmt_BarCode", kCode);
+    TemplateStore::save(t);
+    EXPECT_EQ(db.rows("ppvchfmt", kCode), first);
+    EXPECT_EQ(db.rows("ppvchfmt_BarCode", kCode), firstCodes);
+
+    // A reloaded template writes the very same rows again.
+    TemplateStore::save(TemplateStore::load(kCode));
+    EXPECT_EQ(db.rows("ppvchfmt", kCode), first);
+    EXPECT_EQ(db.count("select count(*) from ppvchfmt where FFlag='0'"), 1);
+    EXPECT_EQ(db.count("select count(*) from pppgsets where FCode='BACKGROUNDIMAGE'"), 1);
+}
+
+TEST_F(TemplateStoreTest, PageRowIsUpdatedNeverDoubled) {
+    // Rows written under a lower-case code by an older release, twice.
+    for (int i = 0; i < 2; ++i)
+        db.insertElement("express_sign_user_7", "0", {"FCaption", "FLeft"}, {"顺丰", 1000000});
+    Template t;
+    t.code = kCode;
+    t.page.marginLeft = 7;
+    TemplateStore::save(t);
+    TemplateStore::save(t);
+
+    EXPECT_EQ(db.count("select count(*) from ppvchfmt where upper(FCode)=?", {kCode}), 1);
+    const Template loaded = TemplateStore::load(kCode);
+    EXPECT_EQ(loaded.page.marginLeft, 7);
+    EXPECT_EQ(loaded.page.caption, "顺丰"); // the save never writes the caption
+}
+
+TEST_F(TemplateStoreTest, MarginsKeepFourDecimals) {
+    struct Case {
+        double mm;
+        qint64 stored;
+        double loaded;
+    };
+    const Case cases[] = {{5.25, 5250000, 5.25},
+                          {12.5, 12500000, 12.5},
+                          {0.0001, 100, 0.0001},
+                          {1.23456, 1234600, 1.2346},
+                          {0, 0, 0}};
+    for (const auto& c : cases) {
+        Template t;
+        t.code = kCode;
+        t.page.marginTop = c.mm;
+        TemplateStore::save(t);
+        EXPECT_EQ(db.count("select FTop from ppvchfmt where FFlag='0'"), c.stored) << c.mm;
+        EXPECT_DOUBLE_EQ(TemplateStore::load(kCode).page.marginTop, c.loaded) << c.mm;
+    }
+}
+
+TEST_F(TemplateStoreTest, LoadSkipsWhatCannotBeShownAndClampsValues) {
+    const QString code = "express_sign_user_7";
+    db.insertElement(code, "0", {"FBodyRowCount", "FTransParent"}, {0, "T"});
+    db.insertElement(
+        code, "1",
+        {"FCtrlName", "FLeft", "FTop", "FWidth", "FHeight", "FBodyRowCount", "FCapAlign"},
+        {" ggd Main ", -5, -9, 16, 20, 150, 0});
+    db.insertElement(code, "200000", {"FCtrlName", "FClmFlag", "FCapAlign", "FAlign", "FWidth"},
+                     {"GGDMAIN", 9, -1, 5, 70});
+    db.insertElement(code, "200001", {"FCtrlName", "FWidth"}, {"nosuchgrid", 40});
+    db.insertElement(code, "3", {"FAlign", "FLayout", "FTransParent", "FFntName", "FFntStyle"},
+                     {7, -2, "F", " 宋体 ", 31});
+    db.insertElement(code, "9", {"FCaption"}, {"unknown kind"});
+    db.insertElement(code, "IMG01_", {"FFml"}, {db.dir.file("gone.jpg")});
+    db.insertElement(code, "L01_4", {"FFml"}, {"运单号"});
+    db.insertElement(code, "L01_5", {"FFml"}, {"单号"});
+    db.exec("insert into ppvchfmt_BarCode(FCode,FFlag,FType,checkChar,showCode,tallGuardBars) "
+            "values(?,?,?,?,?,?)",
+            {code, "L01_5", "x", "y", "F", "t"});
+
+    const Template t = TemplateStore::load(kCode);
+    EXPECT_EQ(t.page.pagePerLeaf, 1);
+    EXPECT_FALSE(t.page.prePrinted);
+    ASSERT_EQ(t.elements().size(), 4u); // grid, label, two barcodes
+
+    const TemplateGrid* g = t.elements()[0].grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->name, "ggd Main");
+    EXPECT_EQ(QPoint(g->left, g->top), QPoint(0, 0));
+    EXPECT_EQ(g->bodyRowCount, 100);
+    EXPECT_EQ(g->columnsCount, 1);
+    ASSERT_EQ(g->columns.size(), 1u);
+    EXPECT_EQ(g->columns[0].clmFlag, ColumnKind::GroupMember);
+    EXPECT_EQ(g->columns[0].capAlign, TemplateAlign::Left);
+    EXPECT_EQ(g->columns[0].align, TemplateAlign::Center);
+    EXPECT_EQ(g->width, 71);
+    EXPECT_EQ(g->height, 2 * 16 + 100 * 20);
+
+    const TemplateLabel* l = t.elements()[1].label();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->alignment, TemplateAlign::Center);
+    EXPECT_EQ(l->layout, TemplateLayout::Top);
+    EXPECT_TRUE(l->transparent);
+    EXPECT_EQ(l->font.name, "宋体");
+    EXPECT_EQ(l->font.style, 15);
+
+    const TemplateBarcode defaults;
+    const TemplateBarcode* plain = t.elements()[2].barcode();
+    const TemplateBarcode* set = t.elements()[3].barcode();
+    ASSERT_TRUE(plain && set);
+    EXPECT_EQ(plain->type, defaults.type);
+    EXPECT_EQ(plain->showCode, defaults.showCode);
+    EXPECT_EQ(set->type, defaults.type); // "x" is no symbology
+    EXPECT_TRUE(set->checkChar);
+    EXPECT_FALSE(set->showCode);
+    EXPECT_TRUE(set->tallGuardBars);
+}
+
+TEST_F(TemplateStoreTest, BarcodeFlagsFollowThePositionOnTheSurface) {
+    Template t;
+    t.code = kCode;
+    const int label = t.add(TemplateLabel{});
+    TemplateBarcode a;
+    a.type = BarcodeKind::Code39;
+    t.add(a);
+    t.add(TemplateGrid{});
+    TemplateBarcode b;
+    b.type = BarcodeKind::Codabar;
+    t.add(b);
+
+    const auto flags = [] {
+        QStringList out;
+        for (const QString& row : TemplateDb::rows("ppvchfmt_BarCode", kCode))
+            out << row.section('|', 1, 2);
+        return out;
+    };
+    TemplateStore::save(t);
+    EXPECT_EQ(flags(), QStringList({"FFlag=L01_1|FType=7", "FFlag=L01_3|FType=5"}));
+    t.remove(label);
+    TemplateStore::save(t);
+    EXPECT_EQ(flags(), QStringList({"FFlag=L01_0|FType=7", "FFlag=L01_2|FType=5"}));
+    EXPECT_EQ(db.count("select count(*) from ppvchfmt where FFlag like 'L01_%'"), 2);
+}
+
+TEST_F(TemplateStoreTest, PictureWhoseFileIsGoneLeavesAtTheNextSave) {
+    const QString path = writePicture(db.dir.file("logo.jpg"));
+    Template t;
+    t.code = kCode;
+    TemplatePicture p;
+    p.path = path;
+    t.add(p);
+    TemplateStore::save(t);
+    ASSERT_EQ(TemplateStore::load(kCode).elements().size(), 1u);
+
+    QFile::remove(path);
+    const Template reloaded = TemplateStore::load(kCode);
+    EXPECT_TRUE(reloaded.elements().empty());
+    TemplateStore::save(t); // even when the caller still holds the picture
+    EXPECT_EQ(db.count("select count(*) from ppvchfmt where FFlag='IMG01_'"), 0);
+}
+
+TEST_F(TemplateStoreTest, FailedSaveKeepsTheStoredTemplateAndTellsTheUser) {
+    TemplateStore::save(richTemplate(writePicture(db.dir.file("logo.jpg"))));
+    const QStringList before = db.rows("ppvchfmt", kCode);
+    // The barcode table goes missing halfway: the element rows were already
+    // deleted and must come back.
+    db.exec("alter table ppvchfmt_BarCode rename to broken");
+
+    PrompterGuard prompter;
+    prompter->answerYes();
+    Template changed;
+    changed.code = kCode;
+    changed.add(TemplateLabel{});
+    EXPECT_FALSE(TemplateStore::saveWithPrompt(changed));
+
+    db.exec("alter table broken rename to ppvchfmt_BarCode");
+    EXPECT_EQ(db.rows("ppvchfmt", kCode), before);
+    ASSERT_EQ(prompter->calls().size(), 2);
+    EXPECT_EQ(prompter->calls()[0].kind, "ask");
+    EXPECT_EQ(prompter->calls()[0].text, "报表格式保存失败，是否查看错误信息？");
+    EXPECT_EQ(prompter->calls()[0].caption, "错误");
+    EXPECT_TRUE(prompter->calls()[1].text.contains("ppvchfmt_BarCode", Qt::CaseInsensitive))
+        << prompter->calls()[1].text.toStdString();
+}
+
+TEST_F(TemplateStoreTest, PageSettingsHaveTheirDefaultsAndRoundTrip) {
+    const TemplatePageSettings defaults = TemplateStore::readPageSettings(kCode);
+    EXPECT_EQ(defaults, TemplatePageSettings{});
+    EXPECT_EQ(defaults.paperSize01mm(), QSize(2100, 2970));
+    EXPECT_TRUE(defaults.autoMargins());
+
+    TemplatePageSettings s;
+    s.printerName = "PDF";
+    s.paperSize = "9";
+    s.paperWidth = "2300";
+    s.paperLength = "1270";
+    s.orientation = "1";
+    s.autoPageMargin = "F";
+    TemplateStore::writePageSettings("express_sign_user_7", s);
+    EXPECT_EQ(TemplateStore::readPageSettings(kCode), s);
+    EXPECT_EQ(ReadPgSet("PAPERWIDTH", "VCHEXPRESS_SIGN_USER_7", {}), "2300");
+    EXPECT_TRUE(TemplateStore::load(kCode).pageSettings.landscape());
+}
+
+TEST_F(TemplateStoreTest, TemplateListCreateRenameDefaultAndRemove) {
+    const int sf = TemplateStore::create(" 顺丰 ");
+    const int ems = TemplateStore::create("EMS");
+    EXPECT_EQ(TemplateStore::idByName("顺丰"), sf);
+
+    struct Bad {
+        QString name;
+        QString error;
+    };
+    for (const Bad& bad : {Bad{"EMS", "格式名称重复！"}, Bad{"  ", "请输入相关内容！"}}) {
+        try {
+            TemplateStore::create(bad.name);
+            ADD_FAILURE() << "accepted " << bad.name.toStdString();
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.text(), bad.error);
+        }
+    }
+    EXPECT_THROW(TemplateStore::rename(sf, "EMS"), AppError);
+    TemplateStore::rename(sf, "顺丰速运");
+    TemplateStore::rename(sf, "顺丰速运"); // its own name is no clash
+    TemplateStore::setDefault(ems);
+    TemplateStore::setDefault(sf);
+
+    const QList<TemplateEntry> entries = TemplateStore::list();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].name, "顺丰速运");
+    EXPECT_TRUE(entries[0].isDefault);
+    EXPECT_FALSE(entries[1].isDefault);
+    EXPECT_EQ(entries[1].code(), "express_sign_user_" + QString::number(ems));
+
+    Template t = richTemplate(writePicture(db.dir.file("logo.jpg")));
+    t.code = entries[1].code().toUpper();
+    TemplateStore::save(t);
+    TemplateStore::writePageSettings(t.code, TemplatePageSettings{});
+    t.code = entries[0].code().toUpper();
+    TemplateStore::save(t);
+
+    TemplateStore::remove(ems);
+    EXPECT_EQ(TemplateStore::list().size(), 1);
+    EXPECT_TRUE(db.rows("ppvchfmt", entries[1].code()).isEmpty());
+    EXPECT_TRUE(db.rows("ppvchfmt_BarCode", entries[1].code()).isEmpty());
+    EXPECT_EQ(db.count("select count(*) from pppgsets where FFlag=?",
+                       {"VCH" + entries[1].code().toUpper()}),
+              0);
+    EXPECT_FALSE(db.rows("ppvchfmt", entries[0].code()).isEmpty());
+}
+
+} // namespace
