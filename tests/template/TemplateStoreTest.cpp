@@ -186,6 +186,26 @@ TEST_F(TemplateStoreTest, MarginsKeepFourDecimals) {
     }
 }
 
+TEST_F(TemplateStoreTest, AutomaticMarginsUpdateOnlyTheGivenMarginsOfThePageRow) {
+    TemplateStore::updatePageMargins(kCode, 4.2333, 0); // no page row yet: nothing is added
+    EXPECT_EQ(db.count("select count(*) from ppvchfmt"), 0);
+
+    db.insertElement("express_sign_user_7", "0", {"FLeft", "FTop", "FWidth"},
+                     {1000000, 2000000, 3000000});
+    db.insertElement("express_sign_user_7", "3", {"FLeft", "FTop"}, {10, 20});
+    TemplateStore::updatePageMargins(kCode, 4.2333, std::nullopt);
+    Template t = TemplateStore::load(kCode);
+    EXPECT_DOUBLE_EQ(t.page.marginTop, 4.2333);
+    EXPECT_DOUBLE_EQ(t.page.marginLeft, 1);
+    EXPECT_DOUBLE_EQ(t.page.marginRight, 3);
+    TemplateStore::updatePageMargins(kCode, std::nullopt, 0);
+    t = TemplateStore::load(kCode);
+    EXPECT_DOUBLE_EQ(t.page.marginLeft, 0);
+    EXPECT_DOUBLE_EQ(t.page.marginTop, 4.2333);
+    ASSERT_EQ(t.elements().size(), 1u);
+    EXPECT_EQ(t.elements()[0].box().rect().topLeft(), QPoint(10, 20));
+}
+
 TEST_F(TemplateStoreTest, LoadSkipsWhatCannotBeShownAndClampsValues) {
     const QString code = "express_sign_user_7";
     db.insertElement(code, "0", {"FBodyRowCount", "FTransParent"}, {0, "T"});

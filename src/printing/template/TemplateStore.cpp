@@ -289,6 +289,26 @@ bool TemplateStore::saveWithPrompt(const Template& t) {
     }
 }
 
+void TemplateStore::updatePageMargins(const QString& code, std::optional<double> topMm,
+                                      std::optional<double> leftMm) {
+    QStringList sets;
+    QVariantList values;
+    if (topMm) {
+        sets << QStringLiteral("FTop=?");
+        values << storedMargin(*topMm);
+    }
+    if (leftMm) {
+        sets << QStringLiteral("FLeft=?");
+        values << storedMargin(*leftMm);
+    }
+    if (sets.isEmpty())
+        return;
+    values << code.trimmed().toUpper() << QStringLiteral("0");
+    run(QStringLiteral("update %1 set %2 where upper(FCode)=? and FFlag=?")
+            .arg(ElementTable, sets.join(u',')),
+        values);
+}
+
 TemplatePageSettings TemplateStore::readPageSettings(const QString& code) {
     const QString flag = settingsFlag(code);
     TemplatePageSettings s;

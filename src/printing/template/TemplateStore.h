@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One entry of the template list (fmtType).
 struct TemplateEntry {
@@ -48,6 +49,11 @@ public:
     // save() for the designer: on failure asks "报表格式保存失败，是否查看
     // 错误信息？" and shows the error on Yes. True when saved.
     static bool saveWithPrompt(const Template& t);
+
+    // Writes margins found by automatic margins to the page row; only the
+    // given ones change, and a template without a page row is left alone.
+    static void updatePageMargins(const QString& code, std::optional<double> topMm,
+                                  std::optional<double> leftMm);
 
     // Page settings of the template (pppgsets, flag "VCH" + code).
     static TemplatePageSettings readPageSettings(const QString& code);
