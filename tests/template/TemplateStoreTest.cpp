@@ -290,6 +290,23 @@ TEST_F(TemplateStoreTest, BarcodeFlagsFollowThePositionOnTheSurface) {
     EXPECT_EQ(db.count("select count(*) from ppvchfmt where FFlag like 'L01_%'"), 2);
 }
 
+TEST_F(TemplateStoreTest, NewGridComesBackSizedByItsRulesWithOneColumnSet)
+{
+    Template t;
+    t.code = kCode;
+    TemplateGrid g;
+    g.name = "ggd1";
+    g.columnsCount = 0;
+    t.add(g);
+    ASSERT_EQ(QSize(g.width, g.height), QSize(300, 100));
+    TemplateStore::save(t);
+    EXPECT_EQ(db.count("select FCapAlign from ppvchfmt where FFlag='1'"), 1);
+    const TemplateGrid* loaded = TemplateStore::load(kCode).firstGrid();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(QSize(loaded->width, loaded->height), QSize(120, 16 + 5 * 16));
+    EXPECT_EQ(loaded->columnsCount, 1);
+}
+
 TEST_F(TemplateStoreTest, PictureWhoseFileIsGoneLeavesAtTheNextSave) {
     const QString path = writePicture(db.dir.file("logo.jpg"));
     Template t;
