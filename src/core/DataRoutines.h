@@ -61,3 +61,7 @@ bool RestartRequested();
 void SetRestartRequested(bool on);
 bool TrimWorkingSet();
 QString GetVersionText();
+// The two parts GetVersionText noted ("1.0" and "0.0" for 1.0.0.0); empty
+// until it ran or when the program has no version.
+QString VersionMajorPart();
+QString VersionMinorPart();

@@ -1,5 +1,7 @@
 #include "core/SqlDialect.h"
 
+#include <QRegularExpression>
+
 namespace SqlDialect {
 
 QString dateTimeText(const QDateTime& dt)
@@ -123,6 +125,192 @@ QString quoteIdentifier(const QString& name)
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QStringList splitItems(const QString& definition)
+{
+    QStringList items;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < definition.size(); ++i) {
+        const QChar c = definition.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            items.append(definition.mid(start, i - start).trimmed());
+            start = i + 1;
+        }
+    }
+    const QString last = definition.mid(start).trimmed();
+    if (!last.isEmpty())
+        items.append(last);
+    items.removeAll(QString());
+    return items;
+}
+
+bool isKeyItem(const QString& item)
+{
+    return item.trimmed().startsWith(QLatin1String("primary key"), Qt::CaseInsensitive);
+}
+
+QStringList keyColumns(const QString& keyItem)
+{
+    const qsizetype open = keyItem.indexOf(QLatin1Char('('));
+    const qsizetype close = keyItem.lastIndexOf(QLatin1Char(')'));
+    QStringList cols;
+    if (open < 0 || close < open)
+        return cols;
+    for (const QString& c : keyItem.mid(open + 1, close - open - 1).split(QLatin1Char(',')))
+        if (!c.trimmed().isEmpty())
+            cols.append(c.trimmed());
+    return cols;
+}
+
+namespace {
+
+const QStringList kTypes = {
+    QStringLiteral("counter"),  QStringLiteral("varchar"), QStringLiteral("integer"),
+    QStringLiteral("smallint"), QStringLiteral("byte"),    QStringLiteral("datetime"),
+    QStringLiteral("memo"),     QStringLiteral("money"),
+};
+
+[[noreturn]] void badItem(const QString& item)
+{
+    throw AppError(QStringLiteral("表结构定义有误：") + item);
+}
+
+bool isNumber(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[-+]?\\d+(\\.\\d+)?$"));
+    return re.match(s).hasMatch();
+}
+
+} // namespace
+
+ColumnItem parseColumn(const QString& item)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\S+)\\s+([A-Za-z]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?"
+                       "(\\s+not\\s+null|\\s+null)?(?:\\s+default\\s+(.+?))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(item.trimmed());
+    if (!m.hasMatch())
+        badItem(item);
+    ColumnItem c;
+    c.name = m.captured(1);
+    c.type = m.captured(2).toLower();
+    c.size = m.captured(3).toInt();
+    c.notNull = m.captured(4).trimmed().startsWith(QLatin1String("not"), Qt::CaseInsensitive);
+    c.defaultValue = m.captured(5).trimmed();
+    if (!isPlainIdentifier(c.name) || !kTypes.contains(c.type) ||
+        (c.type == QLatin1String("varchar") && c.size <= 0))
+        badItem(item);
+    if (!c.defaultValue.isEmpty())
+        defaultSql(c.defaultValue); // rejects what it cannot translate
+    return c;
+}
+
+QString defaultSql(const QString& jetDefault)
+{
+    const QString d = jetDefault.trimmed();
+    if (d == QLatin1String("\"\"") || d == QLatin1String("''"))
+        return QStringLiteral("''");
+    if (isNumber(d))
+        return d;
+    if (d.compare(QLatin1String("Date()"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("(strftime('%Y-%m-%d 00:00:00','now','localtime'))");
+    if (d.compare(QLatin1String("Now()"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("(strftime('%Y-%m-%d %H:%M:%S','now','localtime'))");
+    throw AppError(QStringLiteral("表结构定义有误：default ") + jetDefault);
+}
+
+bool defaultNeedsRebuild(const ColumnItem& column)
+{
+    return !column.defaultValue.isEmpty() && defaultSql(column.defaultValue).startsWith('(');
+}
+
+QString columnSql(const ColumnItem& c, bool inlineKey)
+{
+    QString sql = quoteIdentifier(c.name) + QLatin1Char(' ');
+    bool text = false;
+    if (c.type == QLatin1String("counter")) {
+        sql += inlineKey ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                         : QStringLiteral("INTEGER");
+    } else if (c.type == QLatin1String("varchar")) {
+        sql += QStringLiteral("VARCHAR(%1)").arg(c.size);
+        text = true;
+    } else if (c.type == QLatin1String("memo")) {
+        sql += QStringLiteral("TEXT");
+        text = true;
+    } else if (c.type == QLatin1String("integer")) {
+        sql += QStringLiteral("INTEGER");
+    } else if (c.type == QLatin1String("smallint") || c.type == QLatin1String("byte")) {
+        sql += QStringLiteral("SMALLINT");
+    } else if (c.type == QLatin1String("datetime")) {
+        sql += QStringLiteral("DATETIME");
+    } else if (c.type == QLatin1String("money")) {
+        sql += QStringLiteral("NUMERIC");
+    }
+    if (c.notNull)
+        sql += QStringLiteral(" NOT NULL");
+    if (!c.defaultValue.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + defaultSql(c.defaultValue);
+    if (text)
+        sql += QStringLiteral(" COLLATE NOCASE");
+    return sql;
+}
+
+QString createTableSql(const QString& table, const QString& definition)
+{
+    if (!isPlainIdentifier(table))
+        throw AppError(QStringLiteral("表名有误：") + table);
+    QList<ColumnItem> columns;
+    QStringList key;
+    for (const QString& item : splitItems(definition)) {
+        if (isKeyItem(item)) {
+            key = keyColumns(item);
+            for (const QString& k : key)
+                if (!isPlainIdentifier(k))
+                    badItem(item);
+        } else {
+            columns.append(parseColumn(item));
+        }
+    }
+    // A Counter that is the whole key becomes SQLite's own auto-numbered key.
+    QString inlineKeyColumn;
+    if (key.size() == 1)
+        for (const ColumnItem& c : columns)
+            if (c.type == QLatin1String("counter") &&
+                c.name.compare(key[0], Qt::CaseInsensitive) == 0)
+                inlineKeyColumn = c.name;
+    QStringList parts;
+    for (const ColumnItem& c : columns)
+        parts.append(columnSql(c, c.name == inlineKeyColumn && !inlineKeyColumn.isEmpty()));
+    if (!key.isEmpty() && inlineKeyColumn.isEmpty()) {
+        QStringList quoted;
+        for (const QString& k : key)
+            quoted.append(quoteIdentifier(k));
+        parts.append(QStringLiteral("PRIMARY KEY(") + quoted.join(QLatin1Char(',')) +
+                     QLatin1Char(')'));
+    }
+    return QStringLiteral("create table ") + quoteIdentifier(table) + QStringLiteral(" (") +
+           parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString addColumnSql(const QString& table, const ColumnItem& column, bool withoutDefault)
+{
+    if (!isPlainIdentifier(table))
+        throw AppError(QStringLiteral("表名有误：") + table);
+    ColumnItem c = column;
+    if (withoutDefault)
+        c.defaultValue.clear();
+    QString sql = QStringLiteral("alter table ") + quoteIdentifier(table) +
+                  QStringLiteral(" add column ") + columnSql(c);
+    if (withoutDefault)
+        sql += QStringLiteral(" DEFAULT NULL");
+    return sql;
 }
 
 } // namespace SqlDialect

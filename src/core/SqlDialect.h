@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "core/AppError.h"
+
 // Everything that depends on the database engine behind connMain: how values
 // are bound, how dates are stored, how Jet column definitions become SQLite
 // ones. A shared server would plug in here.
@@ -34,5 +36,38 @@ QString translate(const QString& sql);
 bool isPlainIdentifier(const QString& name);
 // The name in double quotes, inner quotes doubled.
 QString quoteIdentifier(const QString& name);
+
+// One column item of a Jet definition line: name, type, "null" or
+// "not null", and " default " + value.
+struct ColumnItem {
+    QString name;
+    QString type;     // the type word in lower case: counter, varchar, integer, ...
+    int size = 0;     // n of VarChar(n)
+    bool notNull = false;
+    QString defaultValue; // as written in the line: "", 0, Date(); empty when none
+};
+
+// Splits a definition at its top-level commas (not those inside brackets).
+QStringList splitItems(const QString& definition);
+bool isKeyItem(const QString& item);
+// Parses a column item; throws AppError when it is malformed or names an
+// unknown type.
+ColumnItem parseColumn(const QString& item);
+// The key columns of a "Primary Key(a, b)" item.
+QStringList keyColumns(const QString& keyItem);
+
+// SQLite column definition of `column`; every text column compares without
+// regard to case. `inlineKey` makes a Counter the table's auto-numbered key.
+QString columnSql(const ColumnItem& column, bool inlineKey = false);
+// The SQLite form of a Jet default value ("" -> '', Date() -> today at midnight).
+QString defaultSql(const QString& jetDefault);
+// True when SQLite refuses the default in ALTER TABLE ADD COLUMN.
+bool defaultNeedsRebuild(const ColumnItem& column);
+
+// "create table" for a Jet definition line.
+QString createTableSql(const QString& table, const QString& definition);
+// "alter table ... add column" for a Jet column item. With `withoutDefault`
+// the default is left out (DEFAULT NULL), for a default SQLite cannot add.
+QString addColumnSql(const QString& table, const ColumnItem& column, bool withoutDefault = false);
 
 } // namespace SqlDialect

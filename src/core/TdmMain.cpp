@@ -1,12 +1,120 @@
 #include "core/TdmMain.h"
 
+#include "core/AppError.h"
+#include "core/AppPaths.h"
+#include "core/DataRoutines.h"
 #include "core/JetFunctions.h"
+#include "core/Prompter.h"
+#include "core/SchemaUpgrade.h"
+#include "core/Settings.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <signal.h>
+#endif
 
 namespace {
+
 const QString kConnectionName = QStringLiteral("connMain");
+
+QString errorText(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
+
+bool processAlive(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true; // cannot tell: assume the holder is alive
+#endif
+}
+
+// True when another live process holds the lock file of the database.
+bool heldByAnotherProcess(const QString& lockName)
+{
+    if (!QFileInfo::exists(lockName))
+        return false;
+    QLockFile lock(lockName);
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app))
+        return true; // unreadable: perhaps being written right now
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true; // held from another machine, whose processes we cannot see
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+    return processAlive(pid);
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+// VACUUM INTO on a connection of its own, closed again before returning.
+bool vacuumInto(const QString& source, const QString& target, QString* error)
+{
+    const QString name = QStringLiteral("compact_%1").arg(QDateTime::currentMSecsSinceEpoch());
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(source);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.prepare(QStringLiteral("VACUUM INTO ?"));
+            if (ok) {
+                q.addBindValue(target);
+                ok = q.exec();
+            }
+            if (!ok)
+                *error = errorText(q.lastError());
+            q.finish();
+            db.close();
+        } else {
+            *error = errorText(db.lastError());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok)
+        return false;
+    // The copy must be whole before it replaces the original.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(target);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ok = db.open();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
+                 q.value(0).toString() == QLatin1String("ok");
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
 
 bool TdmMain::openConnection(const QString& fileName, QString* error)
 {
@@ -18,12 +126,21 @@ bool TdmMain::openConnection(const QString& fileName, QString* error)
         db.setDatabaseName(fileName);
         ok = db.open();
         if (!ok) {
-            message = db.lastError().text();
+            message = errorText(db.lastError());
         } else if (!RegisterJetFunctions(db)) {
             ok = false;
             message = QStringLiteral("SQL functions could not be registered on ") + fileName;
-            db.close();
+        } else {
+            // SQLite opens lazily: read the schema now so that a file that is
+            // no database fails here, where the user is told.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+                ok = false;
+                message = errorText(probe.lastError());
+            }
         }
+        if (!ok)
+            db.close();
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(kConnectionName);
@@ -56,3 +173,86 @@ QSqlDatabase TdmMain::connMain()
 }
 
 QSqlDatabase connMain() { return TdmMain::connMain(); }
+
+QString TdmMain::lockFileName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty())
+        return fileName + QStringLiteral(".ldb");
+    return fileName.left(fileName.size() - suffix.size() - 1) + QStringLiteral(".ldb");
+}
+
+bool TdmMain::CompactDatabase(const QString& fileName, const QString& password)
+{
+    // SQLite files here carry no password; the argument stays for callers.
+    Q_UNUSED(password);
+    if (!QFileInfo::exists(fileName) || heldByAnotherProcess(lockFileName(fileName)))
+        return false;
+    // Replacing the file under the program's own open connection would
+    // corrupt what that connection sees.
+    if (isOpen() && sameFile(connMain().databaseName(), fileName))
+        return false;
+
+    // The copy is made beside the database so that the replacement is one rename.
+    QString target;
+    {
+        QTemporaryFile temp(QFileInfo(fileName).absolutePath() + QStringLiteral("/~SMXXXXXX.tmp"));
+        if (!temp.open())
+            return false;
+        target = temp.fileName();
+    } // removed here: VACUUM INTO needs a name that does not exist
+    QFile::remove(target);
+
+    QString error;
+    bool ok = vacuumInto(fileName, target, &error);
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(target.toStdU16String()),
+                                std::filesystem::path(fileName.toStdU16String()), ec);
+        ok = !ec;
+    }
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}
+
+void TdmMain::PrepareDatabase()
+{
+    QString error;
+    if (!openConnection(DbFileName, &error))
+        throw AppError(QStringLiteral("连接数据库失败，错误信息：\r") + error);
+    SchemaUpgrade::BuildDefinitions();
+    SchemaUpgrade::ApplyDefinitions();
+    SchemaUpgrade::FixUps();
+}
+
+bool TdmMain::DataModuleCreate()
+{
+    const QString sysPar = AppDir + QStringLiteral("SysPar.ini");
+    const QString last =
+        ReadIniString(sysPar, QStringLiteral("PARAM"), QStringLiteral("LastCompactDate"));
+    const QDateTime lastDate = StrToDateTimeDef(last);
+    constexpr qint64 weekSeconds = 7 * 24 * 3600;
+    const bool recent = !last.trimmed().isEmpty() && lastDate.isValid() &&
+                        lastDate.secsTo(QDateTime::currentDateTime()) < weekSeconds;
+    if (!recent && CompactDatabase(DbFileName, DbPassword)) {
+        try {
+            WriteIniStrings(sysPar, QStringLiteral("PARAM"), {QStringLiteral("LastCompactDate")},
+                            {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+        } catch (const AppError&) {
+            // Not noting the date only means the next start compacts again.
+        }
+    }
+
+    QString error;
+    if (!openConnection(DbFileName, &error)) {
+        Prompter::current().error(QStringLiteral("连接数据库失败，错误信息：\r") + error,
+                                  QStringLiteral("错误"));
+        return false;
+    }
+    SchemaUpgrade::BuildDefinitions();
+    SchemaUpgrade::ApplyDefinitions();
+    SchemaUpgrade::FixUps();
+    return true;
+}

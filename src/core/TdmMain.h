@@ -27,6 +27,11 @@ public:
     static bool CompactDatabase(const QString& fileName, const QString& password);
     // The name of the lock file a running instance holds for `fileName`.
     static QString lockFileName(const QString& fileName);
+
+    // Opens DbFileName and brings it to the current schema with its fix-ups,
+    // without compaction and without showing anything: a ready database for
+    // tools, tests and benchmarks. Failures are thrown as AppError.
+    static void PrepareDatabase();
 };
 
 // Shortcut used everywhere: the program's connection.

@@ -1,0 +1,66 @@
+#include "core/SqlSavepoint.h"
+
+#include "core/AppError.h"
+#include "core/TdmMain.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+int g_depth = 0;
+
+void run(const QString& sql)
+{
+    QSqlQuery q(connMain());
+    if (!q.exec(sql))
+        throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                              : q.lastError().databaseText());
+}
+
+} // namespace
+
+SqlSavepoint::SqlSavepoint() : m_name(QStringLiteral("sp%1").arg(++g_depth))
+{
+    if (!connMain().isOpen()) {
+        --g_depth;
+        throw AppError(QStringLiteral("数据库未连接"));
+    }
+    try {
+        run(QStringLiteral("SAVEPOINT ") + m_name);
+    } catch (...) {
+        --g_depth;
+        throw;
+    }
+    m_open = true;
+}
+
+SqlSavepoint::~SqlSavepoint()
+{
+    if (m_open) {
+        try {
+            rollback();
+        } catch (...) {
+            // A failing rollback while unwinding leaves nothing better to do.
+        }
+    }
+}
+
+void SqlSavepoint::commit()
+{
+    if (!m_open)
+        return;
+    run(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_open = false;
+    --g_depth;
+}
+
+void SqlSavepoint::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    --g_depth;
+    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+    run(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+}
