@@ -5,6 +5,9 @@
 #include "support/TestEnv.h"
 
 #include <QDate>
+#include <QFile>
+#include <QSet>
+#include <sqlite3.h>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -94,6 +97,22 @@ TEST_F(JetFunctionsTest, StatementErrorsAreThrownWithTheDriverMessage)
     } catch (const AppError& e) {
         EXPECT_TRUE(e.text().contains("already exists")) << e.what();
     }
+}
+
+TEST_F(JetFunctionsTest, TheFunctionsLandInTheLibraryQtUses)
+{
+    // The functions are registered through the driver's handle; that only
+    // works when Qt's plugin and this program share one libsqlite3.
+    EXPECT_EQ(scalar("select sqlite_version()").toString(), QString::fromLatin1(sqlite3_libversion()));
+#ifdef Q_OS_LINUX
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    QSet<QString> libs;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("libsqlite3"))
+            libs.insert(QString::fromLocal8Bit(line.mid(line.indexOf('/'))));
+    EXPECT_EQ(libs.size(), 1) << QStringList(libs.values()).join(", ").toStdString();
+#endif
 }
 
 TEST(ConnectionTest, OpenCloseAndFailure)
