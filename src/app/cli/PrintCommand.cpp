@@ -1,0 +1,233 @@
+// tovenmark-cli print: prints stored waybills with a template, the way the
+// waybill list's batch printing does (one job, every waybill its own group).
+
+#include "app/cli/CliCommand.h"
+
+#include "core/AppError.h"
+#include "core/DataRoutines.h"
+#include "core/DataSet.h"
+#include "core/Prompter.h"
+#include "core/TdmMain.h"
+#include "printing/print/PrintWithTemplate.h"
+#include "printing/print/TemplateJob.h"
+#include "printing/render/PrintFonts.h"
+#include "printing/template/TemplateStore.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <memory>
+
+namespace {
+
+const char* const Usage = "print --template NAME (--ids 1,2,3 | --all) [--order shown|number] "
+                          "(--pdf FILE | --printer NAME) [--app-dir DIR]";
+
+// The standard waybill columns in list order with their captions; the
+// captions are the names templates use for the values.
+struct Column {
+    const char* name;
+    const char* caption;
+};
+const Column StandardColumns[] = {
+    {"ID", "ID"},
+    {"shipType", "快递公司"},
+    {"FNo", "单号"},
+    {"FDate", "日期"},
+    {"fromName", "寄件人姓名"},
+    {"fromAdd", "寄件人地址"},
+    {"fromUnit", "寄件人单位名称"},
+    {"fromMPhone", "寄件人手机"},
+    {"fromUNMPhone", "寄件人电话"},
+    {"fromZip", "寄件人邮编"},
+    {"fromCity", "始发地"},
+    {"fromMemo", "发件备注"},
+    {"clientID", "客户ID"},
+    {"toName", "收件人姓名"},
+    {"toAdd", "收件人地址"},
+    {"toUnit", "收件人单位名称"},
+    {"toMphone", "收件人手机"},
+    {"toUnMPhone", "收件人电话"},
+    {"toZip", "收件人邮编"},
+    {"toCity", "目的地"},
+    {"innerGoods", "内件说明"},
+    {"FMemo", "备注"},
+    {"FMemo2", "备注二"},
+};
+
+// Messages of the print engine go to standard error; questions are declined.
+class StderrPrompter : public Prompter {
+public:
+    explicit StderrPrompter(QTextStream& err) : m_err(err) {}
+    bool ask(const QString& text, const QString& caption) override {
+        say(caption, text);
+        return false;
+    }
+    Answer askYesNoCancel(const QString& text, const QString& caption) override {
+        say(caption, text);
+        return Answer::Cancel;
+    }
+    void inform(const QString& text, const QString& caption) override { say(caption, text); }
+    void warn(const QString& text, const QString& caption) override { say(caption, text); }
+    void error(const QString& text, const QString& caption) override { say(caption, text); }
+    void message(Icon, const QString& caption, const QString& text) override { say(caption, text); }
+    bool getText(const QString&, const QString&, QString&) override { return false; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+
+private:
+    void say(const QString& caption, const QString& text) {
+        QString flat = text;
+        flat.replace(u'\r', u'\n');
+        m_err << caption << ": " << flat << Qt::endl;
+    }
+    QTextStream& m_err;
+};
+
+class PrompterScope {
+public:
+    explicit PrompterScope(std::shared_ptr<Prompter> p) : m_old(Prompter::install(std::move(p))) {}
+    ~PrompterScope() { Prompter::install(m_old); }
+    PrompterScope(const PrompterScope&) = delete;
+    PrompterScope& operator=(const PrompterScope&) = delete;
+
+private:
+    std::shared_ptr<Prompter> m_old;
+};
+
+// Column list and captions: the standard columns, then the user-defined
+// waybill columns that really exist.
+void workingColumns(QStringList& names, QHash<QString, QString>& captions) {
+    for (const Column& c : StandardColumns) {
+        names << QString::fromLatin1(c.name);
+        captions.insert(QString::fromLatin1(c.name).toLower(), QString::fromUtf8(c.caption));
+    }
+    if (!TableExists(QStringLiteral("customField")))
+        return;
+    QSqlQuery q = OpenQuery(
+        QStringLiteral("select fieldName,fieldCaption from customField where tableName=?"),
+        {QStringLiteral("expressList")});
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    while (q.next()) {
+        const QString name = q.value(0).toString().trimmed();
+        // Column names are spliced into the statement: only plain names of
+        // existing columns get there.
+        if (!plainName.match(name).hasMatch() ||
+            !FieldExists(false, QStringLiteral("expressList"), name))
+            continue;
+        names << name;
+        captions.insert(name.toLower(), q.value(1).toString());
+    }
+}
+
+QHash<int, QString> companyNames() {
+    QHash<int, QString> names;
+    QSqlQuery q = OpenQuery(QStringLiteral("select ID,shipName from shipType"));
+    while (q.next())
+        names.insert(q.value(0).toInt(), q.value(1).toString());
+    return names;
+}
+
+int run(QStringList args, QTextStream& out, QTextStream& err) {
+    const QString templateName = CliTakeOption(args, QStringLiteral("--template"));
+    const QString idList = CliTakeOption(args, QStringLiteral("--ids"));
+    const bool all = CliTakeFlag(args, QStringLiteral("--all"));
+    const QString order = CliTakeOption(args, QStringLiteral("--order"));
+    PrintOutput output;
+    output.pdfFile = CliTakeOption(args, QStringLiteral("--pdf"));
+    output.printerName = CliTakeOption(args, QStringLiteral("--printer"));
+    if (!CliUseAppDir(args, err))
+        return 1;
+
+    auto usage = [&](const QString& why) {
+        err << why << Qt::endl << "usage: tovenmark-cli " << Usage << Qt::endl;
+        return 2;
+    };
+    if (!args.isEmpty())
+        return usage(QStringLiteral("unknown arguments: ") + args.join(u' '));
+    if (templateName.isEmpty())
+        return usage(QStringLiteral("--template is required"));
+    if (all == !idList.isEmpty())
+        return usage(QStringLiteral("give either --ids or --all"));
+    if (output.pdfFile.isEmpty() == output.printerName.isEmpty())
+        return usage(QStringLiteral("give either --pdf or --printer"));
+    if (!order.isEmpty() && order != QLatin1String("shown") && order != QLatin1String("number"))
+        return usage(QStringLiteral("--order is shown or number"));
+
+    QVariantList ids;
+    if (!all) {
+        for (const QString& piece : idList.split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qlonglong id = piece.trimmed().toLongLong(&ok);
+            if (!ok)
+                return usage(QStringLiteral("not a waybill ID: ") + piece);
+            ids << id;
+        }
+        if (ids.isEmpty())
+            return usage(QStringLiteral("--ids lists no ID"));
+    }
+    if (!output.printerName.isEmpty() &&
+        !TemplateJob::installedPrinters()().contains(output.printerName)) {
+        err << "no printer named " << output.printerName << Qt::endl;
+        return 1;
+    }
+
+    TdmMain::PrepareDatabase();
+    InstallPrintFontSubstitutions();
+    PrompterScope prompter(std::make_shared<StderrPrompter>(err));
+
+    const int templateId = TemplateStore::idByName(templateName);
+    if (templateId == 0) {
+        err << "no template named " << templateName << Qt::endl;
+        return 1;
+    }
+
+    QStringList columns;
+    QHash<QString, QString> captions;
+    workingColumns(columns, captions);
+    QString sql =
+        QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from expressList");
+    if (!all) {
+        QStringList marks;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            marks << QStringLiteral("?");
+        sql += QStringLiteral(" where id in (") + marks.join(u',') + QStringLiteral(")");
+    }
+    sql += order == QLatin1String("number") ? QStringLiteral(" order by FNo")
+                                            : QStringLiteral(" order by FDate desc,FNo desc");
+
+    DataSet waybills;
+    waybills.setSql(sql, ids);
+    waybills.setReadOnly(true);
+    waybills.open();
+    const QHash<int, QString> companies = companyNames();
+    for (int i = 0; i < waybills.fieldCount(); ++i) {
+        DataSet::Field& f = waybills.field(i);
+        f.displayLabel = captions.value(f.name.toLower(), f.name);
+        if (f.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            f.visible = false;
+        else if (f.name.compare(QLatin1String("FDate"), Qt::CaseInsensitive) == 0)
+            f.displayFormat = QStringLiteral("yyyy-MM-dd");
+        else if (f.name.compare(QLatin1String("shipType"), Qt::CaseInsensitive) == 0)
+            f.onGetText = [companies](const QVariant& v) {
+                return v.isNull() ? QString() : companies.value(v.toInt());
+            };
+    }
+    waybills.notifyFieldsChanged();
+
+    const int count = waybills.recordCount();
+    if (!PrintWithTemplate(TemplateStore::codeFor(templateId), 2, &waybills, QStringLiteral("ID"),
+                           QString(), output))
+        return 1;
+    out << "printed " << count << " waybill(s) to "
+        << (output.toPdf() ? output.pdfFile : output.printerName) << Qt::endl;
+    return 0;
+}
+
+const CliCommand printCommand("print", Usage,
+                              [](const QStringList& args, QTextStream& out, QTextStream& err) {
+                                  return run(args, out, err);
+                              });
+
+} // namespace
