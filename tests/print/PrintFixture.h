@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/DataSet.h"
+#include "printing/template/Template.h"
+#include "support/TestEnv.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A program folder with a real database, a stored waybill template and
+// waybills to print.
+class PrintDb {
+public:
+    PrintDb();
+    ~PrintDb();
+
+    // Stores a template named `name`: one label per formula, stacked, on a
+    // page of the given settings. Returns its code.
+    QString storeTemplate(const QString& name, const QStringList& formulas,
+                          const TemplatePageSettings& settings);
+    // Inserts a waybill; returns its ID.
+    int addWaybill(const QString& number, const QString& date, const QString& receiver);
+    // The waybills as the list shows them, with their captions as labels.
+    std::unique_ptr<DataSet> waybills() const;
+
+    TempAppDir dir;
+};
+
+// Page settings of a 100 x 150 mm custom page with fixed margins.
+TemplatePageSettings SmallPage();
+
+// Pages and text of a PDF file (pdfinfo, pdftotext).
+int PdfPageCount(const QString& file);
+QString PdfPageSize(const QString& file); // "283 x 425 pts"
+QString PdfText(const QString& file);
