@@ -265,9 +265,11 @@ void SchemaUpgrade::BuildDefinitions()
             const QString table = q.value(QStringLiteral("tableName")).toString().trimmed();
             const QString field = q.value(QStringLiteral("fieldName")).toString().trimmed();
             QString type, def;
-            // Only names that are safe to put into a statement become columns;
-            // the window that records them makes nothing else.
+            // Only names that are safe to put into a statement become columns,
+            // and only user_ names, the ones a later start may drop again; the
+            // window that records them makes nothing else.
             if (!SqlDialect::isPlainIdentifier(table) || !SqlDialect::isPlainIdentifier(field) ||
+                !isUserName(field) ||
                 Definition(table).isEmpty() ||
                 !userColumnType(q.value(QStringLiteral("dataType")).toString(), &type, &def))
                 continue;

@@ -166,9 +166,13 @@ TEST_F(SchemaTest, UnsafeCustomFieldNamesAreNotSpliced)
             "('expressList','user_x default 1,Primary Key(FNo)) --','VarChar',1)");
     ExecSQL("insert into customField(tableName,fieldName,dataType,fieldType) values "
             "('expressList','user_okokok','Varchar(10);drop table comsys',0)");
+    // A name without the user_ prefix could never be dropped again.
+    ExecSQL("insert into customField(tableName,fieldName,dataType,fieldType) values "
+            "('expressList','toInfo','Integer',1)");
     restart();
     EXPECT_EQ(columns("expressList").size(), 23);
     EXPECT_TRUE(TableExists("comsys"));
+    EXPECT_EQ(columns("toInfo").size(), 10);
 }
 
 TEST_F(SchemaTest, OlderTablesGetMissingColumnsAndKeepTheirRows)
