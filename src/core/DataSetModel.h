@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/DataSet.h"
+
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QVector>
-
-class DataSet;
-class QAbstractItemView;
 
 // Shows a DataSet in a QTableView: the visible fields are the columns with
 // their display labels as titles, cells show the display text and edits

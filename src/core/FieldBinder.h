@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
-class DataSet;
-class QWidget;
+#include "core/DataSet.h"
 
 // Ties one entry widget to one field of a data set: the widget shows the
 // current row's value, typing or choosing writes it (the data set enters
