@@ -112,8 +112,16 @@ void RebuildTable(const QString& table, const std::function<QString(const QStrin
     ExecSQL(QStringLiteral("insert into ") + quotedTemp + QStringLiteral(" select * from ") +
             quotedTable);
     ExecSQL(QStringLiteral("drop table ") + quotedTable);
-    ExecSQL(QStringLiteral("alter table ") + quotedTemp + QStringLiteral(" rename to ") +
-            quotedTable);
+    // Views that name the table must not stop the rename while it is away.
+    ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    try {
+        ExecSQL(QStringLiteral("alter table ") + quotedTemp + QStringLiteral(" rename to ") +
+                quotedTable);
+    } catch (...) {
+        ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+        throw;
+    }
+    ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
     for (const QString& sql : extras)
         ExecSQL(sql);
     // Numbers of deleted rows are not handed out again.

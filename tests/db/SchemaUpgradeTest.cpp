@@ -102,6 +102,10 @@ TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables)
 {
     TdmMain::PrepareDatabase();
     ExecSQL("insert into expressList(FNo) values ('old')");
+    // What the table carries besides its columns survives the rebuild that
+    // gives a new column its default.
+    ExecSQL("create index byNo on expressList(FNo)");
+    ExecSQL("create view recent as select FNo from expressList");
     struct Row {
         const char* table;
         const char* field;
@@ -132,6 +136,9 @@ TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables)
 
     // The row that existed keeps null; new rows get the defaults.
     ExecSQL("insert into expressList(FNo) values ('new')");
+    EXPECT_EQ(scalar("select count(*) from sqlite_master where name in ('byNo','recent')").toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from recent").toInt(), 2);
+    EXPECT_EQ(scalar("select ID from expressList where FNo='new'").toInt(), 2);
     QSqlQuery q = OpenQuery("select FNo, user_datetm, user_vchara from expressList order by ID");
     ASSERT_TRUE(q.next());
     EXPECT_TRUE(q.value(1).isNull());
