@@ -1,0 +1,118 @@
+#include "PrintFixture.h"
+
+#include "core/TdmMain.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built tovenmark-cli on the test's program folder.
+CliResult runCli(const QString& appDir, QStringList args) {
+    const QString program = QDir(qEnvironmentVariable("TVM_APP_DIR")).filePath("tovenmark-cli");
+    EXPECT_TRUE(QFile::exists(program)) << program.toStdString();
+    args.prepend(QStringLiteral("print"));
+    args << QStringLiteral("--app-dir") << appDir;
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+class CliPrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.storeTemplate(QStringLiteral("顺丰"),
+                         {QStringLiteral("单号"), QStringLiteral("收件人姓名")}, SmallPage());
+        // Listed newest first; numbered the other way round.
+        first = db.addWaybill("SF001", "2026-03-02", "张三");
+        second = db.addWaybill("SF002", "2026-03-01", "李四");
+        third = db.addWaybill("SF003", "2026-03-03", "王五");
+        TdmMain::closeConnection();
+    }
+    QString ids(std::initializer_list<int> list) const {
+        QStringList s;
+        for (int id : list)
+            s << QString::number(id);
+        return s.join(u',');
+    }
+
+    PrintDb db;
+    QTemporaryDir out;
+    int first = 0, second = 0, third = 0;
+};
+
+// Numbers in the order they appear in the PDF's text.
+QStringList numbersIn(const QString& text) {
+    QStringList found;
+    qsizetype at = 0;
+    while ((at = text.indexOf(QStringLiteral("SF00"), at)) >= 0) {
+        found << text.mid(at, 5);
+        at += 5;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(CliPrint, PrintsTheChosenWaybillsInListOrNumberOrder) {
+    struct Case {
+        QStringList args;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        {{"--ids", ids({first, second})}, {"SF001", "SF002"}},
+        {{"--ids", ids({first, second}), "--order", "number"}, {"SF001", "SF002"}},
+        {{"--ids", ids({second, first, third})}, {"SF003", "SF001", "SF002"}},
+        {{"--all", "--order", "number"}, {"SF001", "SF002", "SF003"}},
+        {{"--all", "--order", "shown"}, {"SF003", "SF001", "SF002"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString pdf = out.filePath(QStringLiteral("cli%1.pdf").arg(n++));
+        const CliResult r =
+            runCli(db.dir.path(), QStringList{"--template", "顺丰", "--pdf", pdf} + c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(PdfPageCount(pdf), c.numbers.size());
+        EXPECT_EQ(numbersIn(PdfText(pdf)), c.numbers);
+    }
+}
+
+TEST_F(CliPrint, ErrorsGoToStandardErrorWithAFailingExit) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString message;
+    };
+    const QString pdf = out.filePath(QStringLiteral("never.pdf"));
+    const Case cases[] = {
+        {{"--template", "圆通", "--all", "--pdf", pdf}, 1, "no template named 圆通"},
+        {{"--template", "顺丰", "--ids", "99999", "--pdf", pdf},
+         1,
+         "当前没有任何数据，不能打印或预览！"},
+        {{"--template", "顺丰", "--ids", "1,x", "--pdf", pdf}, 2, "not a waybill ID"},
+        {{"--template", "顺丰", "--all", "--ids", "1", "--pdf", pdf}, 2, "--ids or --all"},
+        {{"--template", "顺丰", "--all"}, 2, "--pdf or --printer"},
+        {{"--template", "顺丰", "--all", "--pdf", pdf, "--order", "date"}, 2, "--order"},
+        {{"--template", "顺丰", "--all", "--printer", "无此打印机"}, 1, "no printer named"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = runCli(db.dir.path(), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+}
