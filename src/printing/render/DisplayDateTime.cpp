@@ -84,10 +84,6 @@ QString FormatDisplayDateTime(const QDateTime& value, const QString& format) {
             continue;
         } else if (lc == QLatin1Char('z')) {
             out += n >= 3 ? pad(time.msec(), 3) : QString::number(time.msec());
-        } else if (ch == QLatin1Char('/')) {
-            out += QLatin1Char('-');
-            i += 1;
-            continue;
         } else {
             out += ch;
             i += 1;

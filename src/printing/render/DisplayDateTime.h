@@ -6,8 +6,8 @@
 
 // Writes a date-time with a display format as templates store them:
 // yyyy yy m mm mmm mmmm d dd ddd dddd h hh n nn s ss z zzz am/pm ampm c,
-// text in quotes copied, '/' and ':' as separators; 'm' right after an hour
-// means minutes. An empty format gives the date and the time (the time is
+// text in quotes copied, anything else as it stands; 'm' right after an
+// hour means minutes. An empty format gives the date and the time (the time is
 // left out at midnight).
 QString FormatDisplayDateTime(const QDateTime& value, const QString& format);
 

@@ -24,8 +24,9 @@ const QString kSumByTotal = QStringLiteral("SumByTotal@");
 const QString kCountByPage = QStringLiteral("CountByPage@");
 const QString kCountByTotal = QStringLiteral("CountByTotal@");
 
-// Margins agree when they differ by no more than this many centimetres.
-constexpr double kMarginTolerance = 0.001 + 1e-9;
+// Margins agree when they differ by no more than this many centimetres
+// (0.001 cm plus the rounding of the stored four decimals).
+constexpr double kMarginTolerance = 0.001 + 0.00001;
 
 int roundHalfUp(double v) { return int(std::lround(v)); }
 

@@ -5,6 +5,7 @@
 #include "printing/template/Template.h"
 
 #include <QMetaType>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,13 @@ bool isNumericType(int id) {
     default:
         return false;
     }
+}
+
+// SQLite keeps dates as ISO text; such a value is a date whatever the column says.
+bool looksLikeStoredDate(const QVariant& v) {
+    static const QRegularExpression iso(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
+    return v.metaType().id() == QMetaType::QString && iso.match(v.toString()).hasMatch();
 }
 
 bool isDateType(int id) {
@@ -128,7 +136,7 @@ QString TfrmVchFmt::ResolveName(const QString& name, const QString& displayForma
                 const double d = v.toDouble(&ok);
                 return generalNumber(ok ? d : 0.0);
             }
-            if (isDateType(type)) {
+            if (isDateType(type) || looksLikeStoredDate(v)) {
                 if (v.isNull())
                     return apostrophe;
                 QDateTime dt;
