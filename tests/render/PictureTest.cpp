@@ -1,0 +1,116 @@
+#include "RenderFixture.h"
+
+#include "core/AppError.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray jpeg(const QColor& colour) {
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    return bytes;
+}
+
+bool near(QRgb pixel, const QColor& colour) {
+    return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
+           std::abs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+QImage render(const Template& t, DataSet* data) {
+    QImage img(QSize(800, 600), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TfrmVchFmt form;
+    form.setTemplate(std::make_shared<Template>(t));
+    form.dataSet = data;
+    TPrintDBGridEh printer(form);
+    PrintTarget target = PrintTarget::forPage(img.size(), 96, 96);
+    QPainter painter(&img);
+    printer.RenderJob(painter, target, QString(), false);
+    return img;
+}
+
+TEST(Pictures, FilesAndPictureFieldsStretchIntoTheirPaddedRectangles) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("logo.jpg"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg(Qt::red));
+    }
+    RenderDb db;
+    auto data = db.table(QStringLiteral("wb"), QStringLiteral("ID INTEGER, 照片 BLOB"),
+                         {{1, jpeg(Qt::blue)}});
+
+    Template t;
+    TemplatePicture picture;
+    picture.left = 100;
+    picture.top = 100;
+    picture.width = 200;
+    picture.height = 100;
+    picture.path = file;
+    t.add(picture);
+    t.add(MakeLabel(400, 100, 120, 60, QStringLiteral("照片"), QStringLiteral("不应打印")));
+    TemplateGrid grid;
+    grid.left = 100;
+    grid.top = 300;
+    grid.titleRowHeight = 20;
+    grid.bodyRowHeight = 40;
+    grid.bodyRowCount = 1;
+    grid.columns = {MakeColumn(QStringLiteral("照片"), QStringLiteral("照片"), 100)};
+    grid.recomputeSize();
+    t.add(grid);
+    TemplateLabel filled = MakeLabel(600, 100, 50, 50, QString());
+    filled.transparent = false;
+    filled.color = Qt::yellow;
+    t.add(filled);
+
+    const QImage img = render(t, data.get());
+    // The file picture fills its rectangle less 5 pixels left and right, 1 top and bottom.
+    EXPECT_TRUE(near(img.pixel(106, 102), Qt::red));
+    EXPECT_TRUE(near(img.pixel(293, 197), Qt::red));
+    EXPECT_TRUE(near(img.pixel(102, 150), Qt::white));
+    EXPECT_TRUE(near(img.pixel(297, 150), Qt::white));
+    // A label or a cell whose formula names a picture field shows the picture.
+    EXPECT_TRUE(near(img.pixel(460, 130), Qt::blue));
+    EXPECT_TRUE(near(img.pixel(150, 340), Qt::blue));
+    EXPECT_TRUE(near(img.pixel(625, 125), Qt::yellow));
+}
+
+TEST(Pictures, AFileThatIsNoPictureStopsTheJob) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("broken.jpg"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+    }
+    Template t;
+    TemplatePicture picture;
+    picture.path = file;
+    t.add(picture);
+    EXPECT_THROW(render(t, nullptr), AppError);
+    // A missing file is skipped.
+    t.elements().front().picture()->path = dir.filePath(QStringLiteral("gone.jpg"));
+    EXPECT_NO_THROW(render(t, nullptr));
+}
+
+TEST(FormulaErrors, SyntaxErrorPrintsAndOtherErrorsStopTheJob) {
+    Template t;
+    t.add(MakeLabel(20, 20, 300, 20, QStringLiteral("1+")));
+    const RenderedJob job = RenderToRecorder(t, nullptr);
+    EXPECT_EQ(job.device->pageTexts(0), QStringList{QStringLiteral("#语法")});
+
+    t.add(MakeLabel(20, 60, 300, 20, QStringLiteral("SMALLTOBIG('abc')")));
+    EXPECT_ANY_THROW(RenderToRecorder(t, nullptr));
+}
+
+} // namespace
