@@ -114,6 +114,7 @@ void fnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+
 // SQLite truth: a NULL condition is false, as in Jet.
 bool truth(sqlite3_value* v)
 {
@@ -262,6 +263,73 @@ template <int Part> void fnDatePart(sqlite3_context* ctx, int argc, sqlite3_valu
     sqlite3_result_int64(ctx, value);
 }
 
+bool numericText(sqlite3_value* v, double* out)
+{
+    bool ok = false;
+    *out = argString(v).trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool isNumeric(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// Jet's "+": numbers add, texts join, a number and a text that reads as a
+// number add, null wins.
+void fnJetAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const bool na = isNumeric(argv[0]), nb = isNumeric(argv[1]);
+    if (!na && !nb)
+        return resultString(ctx, argString(argv[0]) + argString(argv[1]));
+    if (na && nb && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        sqlite3_int64 sum = 0;
+        if (!__builtin_add_overflow(a, b, &sum))
+            return sqlite3_result_int64(ctx, sum);
+    }
+    double a = 0, b = 0;
+    if (na)
+        a = sqlite3_value_double(argv[0]);
+    else if (!numericText(argv[0], &a))
+        return sqlite3_result_error(ctx, "类型不匹配", -1);
+    if (nb)
+        b = sqlite3_value_double(argv[1]);
+    else if (!numericText(argv[1], &b))
+        return sqlite3_result_error(ctx, "类型不匹配", -1);
+    const double sum = a + b;
+    if (sum == std::trunc(sum) && std::fabs(sum) < 9e15 &&
+        sqlite3_value_type(argv[0]) != SQLITE_FLOAT && sqlite3_value_type(argv[1]) != SQLITE_FLOAT &&
+        (na || !argString(argv[0]).contains(QLatin1Char('.'))) &&
+        (nb || !argString(argv[1]).contains(QLatin1Char('.'))))
+        return sqlite3_result_int64(ctx, sqlite3_int64(sum));
+    sqlite3_result_double(ctx, sum);
+}
+
+QString textOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return numberText(sqlite3_value_double(v));
+    default:
+        return argString(v);
+    }
+}
+
+// Jet's "&": always text, null read as empty text.
+void fnJetConcat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    resultString(ctx, textOf(argv[0]) + textOf(argv[1]));
+}
+
 struct Fn {
     const char* name;
     int args;
@@ -279,6 +347,7 @@ const Fn kFunctions[] = {
     {"month", 1, fnDatePart<1>, true}, {"day", 1, fnDatePart<2>, true},
     {"hour", 1, fnDatePart<3>, true},  {"minute", 1, fnDatePart<4>, true},
     {"second", 1, fnDatePart<5>, true},
+    {"jet_add", 2, fnJetAdd, true},    {"jet_concat", 2, fnJetConcat, true},
 };
 
 } // namespace
