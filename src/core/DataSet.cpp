@@ -1127,7 +1127,7 @@ void DataSet::enableControls()
 {
     if (d->disable == 0 || --d->disable > 0)
         return;
-    emit fieldsChanged();
+    // One reset tells the views everything, field changes included.
     emit rowsReset();
     emit stateChanged(d->state);
     emit currentChanged(d->cur);

@@ -46,6 +46,21 @@ FieldBinder::FieldBinder(DataSet* dataSet, const QString& field, QWidget* widget
         connect(c, &QComboBox::currentIndexChanged, this, &FieldBinder::write);
         if (c->isEditable())
             connect(c, &QComboBox::editTextChanged, this, &FieldBinder::write);
+        // Filling or clearing the items moves the combo's index by itself;
+        // that is no choice of the user and must not touch the field.
+        QAbstractItemModel* items = c->model();
+        const auto begin = [this] { ++m_itemsChanging; };
+        const auto end = [this] {
+            if (m_itemsChanging > 0)
+                --m_itemsChanging;
+            refresh();
+        };
+        connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+        connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+        connect(items, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+        connect(items, &QAbstractItemModel::rowsInserted, this, end);
+        connect(items, &QAbstractItemModel::rowsRemoved, this, end);
+        connect(items, &QAbstractItemModel::modelReset, this, end);
     } else if (auto* de = qobject_cast<QDateEdit*>(widget)) {
         connect(de, &QDateEdit::dateChanged, this, &FieldBinder::write);
     }
@@ -78,7 +93,7 @@ void FieldBinder::refresh()
 {
     // While this binder writes, the widget already shows the new value;
     // setting it again would move the caret.
-    if (m_suspended || m_writing || !m_widget || !m_ds)
+    if (m_suspended || m_writing || m_itemsChanging || !m_widget || !m_ds)
         return;
     m_updating = true;
     const QVariant v = m_ds->value(m_field);
@@ -117,7 +132,7 @@ void FieldBinder::refresh()
 
 void FieldBinder::write()
 {
-    if (m_updating || m_suspended || !m_widget || !editable())
+    if (m_updating || m_suspended || m_itemsChanging || !m_widget || !editable())
         return;
     QVariant v;
     if (auto* e = qobject_cast<QLineEdit*>(m_widget)) {

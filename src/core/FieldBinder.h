@@ -26,8 +26,9 @@ public:
     QString fieldName() const { return m_field; }
     QWidget* widget() const { return m_widget; }
 
-    // While suspended the widget is neither refreshed nor written from, so
-    // a window can refill a combo's items without touching the field.
+    // While suspended the widget is neither refreshed nor written from.
+    // (Refilling a combo's items needs no suspension: item changes never
+    // write, and the value is shown again afterwards.)
     void setSuspended(bool on);
     // Shows the current value again (after the items of a combo changed).
     void refresh();
@@ -46,5 +47,6 @@ private:
     QPointer<QWidget> m_widget;
     bool m_updating = false; // the binder itself is filling the widget
     bool m_writing = false;  // the binder itself is writing the field
+    int m_itemsChanging = 0; // a combo's item list is being changed
     bool m_suspended = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/DataSetModel.h"
 
+#include <QSignalSpy>
 #include <QTableView>
 
 namespace {
@@ -156,6 +157,31 @@ TEST_F(ModelTest, ViewAndDataSetShareTheCurrentRow)
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(rows("select FNo from expressList order by ID"), (QStringList{"B2", "C3"}));
     EXPECT_EQ(shown(1).first(), "C3");
+}
+
+TEST_F(ModelTest, DisabledControlsStayStillWhileTheRowsAreWalked)
+{
+    QTableView view;
+    view.setModel(&model);
+    model.attachView(&view);
+    ds.first();
+    int scrolls = 0;
+    ds.afterScroll = [&](DataSet&) { ++scrolls; };
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    ds.disableControls();
+    ds.disableControls();
+    for (ds.first(); !ds.eof(); ds.next())
+        ds.setValue("FNo", ds.value("FNo").toString() + "x");
+    ds.post();
+    ds.enableControls();
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_EQ(changed.count() + reset.count(), 0) << "the view has not been told yet";
+    ds.enableControls();
+    EXPECT_EQ(scrolls, 2) << "the events still run";
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    EXPECT_EQ(model.index(2, 0).data().toString(), "C3x");
 }
 
 } // namespace

@@ -70,19 +70,33 @@ TEST_F(Binders, TypingInTheMiddleKeepsTheCaret)
     EXPECT_EQ(ds.value("FNo").toString(), "Ax1");
 }
 
-TEST_F(Binders, RefillingASuspendedComboLeavesTheFieldAlone)
+TEST_F(Binders, RefillingAComboLeavesTheFieldAlone)
 {
+    int edited = 0;
+    QObject::connect(shipBinder, &FieldBinder::edited, [&] { ++edited; });
     ds.next();
-    shipBinder->setSuspended(true);
     ship.clear();
     ship.addItem("顺丰", 1);
     ship.addItem("韵达", 5);
+    ship.removeItem(0);
     EXPECT_EQ(ds.state(), DataSet::State::Browse);
+    EXPECT_EQ(ds.value("shipType").toInt(), 5);
+    EXPECT_EQ(ship.currentText(), "韵达");
+    EXPECT_EQ(edited, 0);
+
+    ship.addItem("圆通", 2);
+    ship.setCurrentIndex(1);
+    EXPECT_EQ(ds.value("shipType").toInt(), 2);
+    EXPECT_EQ(edited, 1);
+
+    // A suspended binder neither shows nor writes.
+    shipBinder->setSuspended(true);
+    ds.cancel();
+    EXPECT_EQ(ship.currentText(), "圆通");
+    ship.setCurrentIndex(0);
     EXPECT_EQ(ds.value("shipType").toInt(), 5);
     shipBinder->setSuspended(false);
     EXPECT_EQ(ship.currentText(), "韵达");
-    ship.setCurrentIndex(0);
-    EXPECT_EQ(ds.value("shipType").toInt(), 1);
 }
 
 } // namespace
