@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QRegularExpression>
 #include <QVersionNumber>
 #include <sqlite3.h>
 
@@ -24,24 +24,21 @@
 
 namespace {
 
-[[noreturn]] void throwQueryError(const QSqlQuery& q)
-{
+[[noreturn]] void throwQueryError(const QSqlQuery& q) {
     QString text = q.lastError().databaseText();
     if (text.isEmpty())
         text = q.lastError().text();
     throw AppError(text);
 }
 
-QSqlDatabase openConnMain()
-{
+QSqlDatabase openConnMain() {
     QSqlDatabase db = connMain();
     if (!db.isOpen())
         throw AppError(QStringLiteral("数据库未连接"));
     return db;
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
@@ -53,8 +50,7 @@ constexpr int kDefaultBusyMs = 5000;
 
 } // namespace
 
-void ExecSQL(const QString& sql)
-{
+void ExecSQL(const QString& sql) {
     // Nothing runs while the connection is closed (before start-up opened it).
     if (!TdmMain::isOpen())
         return;
@@ -63,8 +59,7 @@ void ExecSQL(const QString& sql)
         throwQueryError(q);
 }
 
-void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSeconds)
-{
+void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSeconds) {
     QSqlDatabase db = openConnMain();
     sqlite3* handle = timeoutSeconds > 0 ? sqliteHandle(db) : nullptr;
     if (handle)
@@ -81,8 +76,7 @@ void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSe
         throwQueryError(q);
 }
 
-QSqlQuery OpenQuery(const QString& sql, const QVariantList& values)
-{
+QSqlQuery OpenQuery(const QString& sql, const QVariantList& values) {
     QSqlQuery q(openConnMain());
     q.setForwardOnly(true);
     if (!q.prepare(SqlDialect::translate(sql)))
@@ -93,14 +87,12 @@ QSqlQuery OpenQuery(const QString& sql, const QVariantList& values)
     return q;
 }
 
-bool IsQueryEmpty(const QString& sql, const QVariantList& values)
-{
+bool IsQueryEmpty(const QString& sql, const QVariantList& values) {
     QSqlQuery q = OpenQuery(sql, values);
     return !q.next();
 }
 
-bool TableExists(const QString& table)
-{
+bool TableExists(const QString& table) {
     if (!TdmMain::isOpen())
         return false;
     QSqlQuery q = OpenQuery(QStringLiteral("select 1 from sqlite_master where type in "
@@ -109,11 +101,11 @@ bool TableExists(const QString& table)
     return q.next();
 }
 
-bool FieldExists(bool checkTable, const QString& table, const QString& column)
-{
+bool FieldExists(bool checkTable, const QString& table, const QString& column) {
     if (checkTable && !TableExists(table))
         return false;
-    QSqlQuery q = OpenQuery(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+    QSqlQuery q =
+        OpenQuery(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         if (rec.fieldName(i) == column)
@@ -122,8 +114,7 @@ bool FieldExists(bool checkTable, const QString& table, const QString& column)
 }
 
 bool RecordExists(const QString& table, const QString& field, const QString& value,
-                  const QString& extraCondition)
-{
+                  const QString& extraCondition) {
     QString sql = QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table +
                   QStringLiteral("\nWHERE ") + field + QStringLiteral(" LIKE ?");
     if (!extraCondition.trimmed().isEmpty())
@@ -134,16 +125,14 @@ bool RecordExists(const QString& table, const QString& field, const QString& val
 namespace {
 
 // SQLite has no "top n"; the lookup reads one row anyway.
-QString withoutTop(const QString& selectExpr)
-{
+QString withoutTop(const QString& selectExpr) {
     static const QRegularExpression top(QStringLiteral("^\\s*top\\s+\\d+\\s+"),
                                         QRegularExpression::CaseInsensitiveOption);
     QString s = selectExpr;
     return s.remove(top);
 }
 
-QVariant emptyValue(QMetaType::Type type)
-{
+QVariant emptyValue(QMetaType::Type type) {
     switch (type) {
     case QMetaType::QString:
         return QString();
@@ -164,8 +153,7 @@ QVariant emptyValue(QMetaType::Type type)
     }
 }
 
-QVariant convertValue(const QVariant& v, QMetaType::Type type)
-{
+QVariant convertValue(const QVariant& v, QMetaType::Type type) {
     if (v.isNull())
         return emptyValue(type);
     switch (type) {
@@ -198,8 +186,7 @@ QVariant convertValue(const QVariant& v, QMetaType::Type type)
 
 QVariant GetFieldValue(const QString& whereField, const QString& whereCondition,
                        const QString& selectExpr, const QString& extraCondition,
-                       const QString& table, QMetaType::Type type, const QVariantList& values)
-{
+                       const QString& table, QMetaType::Type type, const QVariantList& values) {
     QString sql = QStringLiteral("SELECT ") + withoutTop(selectExpr) + QStringLiteral(" FROM ") +
                   table + QStringLiteral("\nwhere 1=1");
     if (!whereField.trimmed().isEmpty())
@@ -213,8 +200,7 @@ QVariant GetFieldValue(const QString& whereField, const QString& whereCondition,
 }
 
 QString GetNextNo(const QString& table, const QString& field, const QString& extraCondition,
-                  const QString& prefix)
-{
+                  const QString& prefix) {
     QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MaxNo FROM ") +
                   table + QStringLiteral("\nwhere 1=1");
     QVariantList values;
@@ -232,8 +218,7 @@ QString GetNextNo(const QString& table, const QString& field, const QString& ext
     return IsInteger(maxNo) ? IncNumStr(maxNo) : QString();
 }
 
-QString IncNumStr(const QString& text)
-{
+QString IncNumStr(const QString& text) {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     if (!ok)
@@ -243,42 +228,37 @@ QString IncNumStr(const QString& text)
     return QString::number(n + 1).rightJustified(text.size(), QLatin1Char('0'));
 }
 
-QString PadLeft(const QString& text, int width, QChar fill)
-{
+QString PadLeft(const QString& text, int width, QChar fill) {
     if (width <= 0)
         return {};
     return text.left(width).rightJustified(width, fill);
 }
 
-bool AskDeleteConfirm(const QString& message)
-{
+bool AskDeleteConfirm(const QString& message) {
     const QString text = message.trimmed().isEmpty()
                              ? QStringLiteral("是否确认要执行删除操作？删除后将不可恢复！！！")
                              : message;
     return Prompter::current().ask(text, QStringLiteral("询问"));
 }
 
-bool IsInteger(const QString& text)
-{
+bool IsInteger(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
     t.toLongLong(&ok);
     return !t.isEmpty() && ok;
 }
 
-bool IsDateTime(const QString& text)
-{
+bool IsDateTime(const QString& text) {
     return StrToDateTimeDef(text).isValid();
 }
 
-QDateTime StrToDateTimeDef(const QString& text, const QDateTime& fallback)
-{
+QDateTime StrToDateTimeDef(const QString& text, const QDateTime& fallback) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return fallback;
     static const char* const dateTimeFormats[] = {
-        "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm:ss.zzz", "yyyy-M-d H:mm", "yyyy-M-dTH:mm:ss",
-        "yyyy-M-dTH:mm:ss.zzz",
+        "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm:ss.zzz", "yyyy-M-d H:mm",
+        "yyyy-M-dTH:mm:ss", "yyyy-M-dTH:mm:ss.zzz",
     };
     for (const char* f : dateTimeFormats) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
@@ -291,8 +271,7 @@ QDateTime StrToDateTimeDef(const QString& text, const QDateTime& fallback)
     return fallback;
 }
 
-QString RemoveAllOf(const QString& text, const QStringList& parts)
-{
+QString RemoveAllOf(const QString& text, const QStringList& parts) {
     QString s = text;
     for (const QString& p : parts)
         if (!p.isEmpty())
@@ -300,8 +279,7 @@ QString RemoveAllOf(const QString& text, const QStringList& parts)
     return s;
 }
 
-QString FormatElapsed(qint64 milliseconds)
-{
+QString FormatElapsed(qint64 milliseconds) {
     const qint64 ms = std::max<qint64>(milliseconds, 0);
     return QStringLiteral("%1分%2秒%3毫秒")
         .arg(ms / 60000, 2, 10, QLatin1Char('0'))
@@ -309,8 +287,7 @@ QString FormatElapsed(qint64 milliseconds)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-QString RandomLetters(int count)
-{
+QString RandomLetters(int count) {
     QString s;
     s.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)
@@ -318,8 +295,7 @@ QString RandomLetters(int count)
     return s;
 }
 
-QString NewUserFieldName(const QString& table, const QString& prefix)
-{
+QString NewUserFieldName(const QString& table, const QString& prefix) {
     for (;;) {
         const QString name = prefix + RandomLetters(6);
         if (!FieldExists(false, table, name) &&
@@ -329,17 +305,15 @@ QString NewUserFieldName(const QString& table, const QString& prefix)
     }
 }
 
-QString MakeUniqueTempDir(const QString& baseFolder)
-{
+QString MakeUniqueTempDir(const QString& baseFolder) {
     QString base = QDir::fromNativeSeparators(baseFolder);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     if (!QFileInfo(base).isDir())
         throw AppError(QStringLiteral("文件夹“%1”不存在！").arg(baseFolder));
     for (;;) {
-        const QString name =
-            QStringLiteral("T%1").arg(QRandomGenerator::global()->bounded(10000000), 7, 10,
-                                      QLatin1Char('0'));
+        const QString name = QStringLiteral("T%1").arg(
+            QRandomGenerator::global()->bounded(10000000), 7, 10, QLatin1Char('0'));
         if (QFileInfo::exists(base + name))
             continue;
         // mkdir fails when the name was taken in between: draw again.
@@ -352,8 +326,7 @@ QString MakeUniqueTempDir(const QString& baseFolder)
 
 namespace {
 
-void deleteTree(const QString& folder)
-{
+void deleteTree(const QString& folder) {
     QDir dir(folder);
     if (!dir.exists())
         throw AppError(QStringLiteral("无法进入文件夹“%1”！").arg(folder));
@@ -378,13 +351,11 @@ QString g_versionMinor;
 
 } // namespace
 
-void DeleteDirTree(const QString& folder)
-{
+void DeleteDirTree(const QString& folder) {
     deleteTree(QDir::fromNativeSeparators(folder));
 }
 
-void AskRestart(const QString& message, bool force)
-{
+void AskRestart(const QString& message, bool force) {
     if (!force) {
         const QString text =
             message.trimmed().isEmpty()
@@ -399,12 +370,15 @@ void AskRestart(const QString& message, bool force)
     QCoreApplication::quit();
 }
 
-bool RestartRequested() { return g_restartRequested; }
+bool RestartRequested() {
+    return g_restartRequested;
+}
 
-void SetRestartRequested(bool on) { g_restartRequested = on; }
+void SetRestartRequested(bool on) {
+    g_restartRequested = on;
+}
 
-bool TrimWorkingSet()
-{
+bool TrimWorkingSet() {
 #ifdef __GLIBC__
     malloc_trim(0);
     QCoreApplication::processEvents();
@@ -414,8 +388,7 @@ bool TrimWorkingSet()
 #endif
 }
 
-QString GetVersionText()
-{
+QString GetVersionText() {
 #ifdef TVM_VERSION
     const QString text = QStringLiteral(TVM_VERSION);
 #else
@@ -430,9 +403,18 @@ QString GetVersionText()
     const int a = v.segmentAt(0), b = v.segmentAt(1), c = v.segmentAt(2), d = v.segmentAt(3);
     g_versionMajor = QStringLiteral("%1.%2").arg(a).arg(b);
     g_versionMinor = QStringLiteral("%1.%2").arg(c).arg(d);
-    return QStringLiteral("%1.%2 (%3:%4.%5)").arg(a).arg(b).arg(QStringLiteral("Build")).arg(c).arg(d);
+    return QStringLiteral("%1.%2 (%3:%4.%5)")
+        .arg(a)
+        .arg(b)
+        .arg(QStringLiteral("Build"))
+        .arg(c)
+        .arg(d);
 }
 
-QString VersionMajorPart() { return g_versionMajor; }
+QString VersionMajorPart() {
+    return g_versionMajor;
+}
 
-QString VersionMinorPart() { return g_versionMinor; }
+QString VersionMinorPart() {
+    return g_versionMinor;
+}

@@ -6,8 +6,7 @@
 
 namespace {
 
-QString sectionName(const QString& line)
-{
+QString sectionName(const QString& line) {
     const QString t = line.trimmed();
     if (t.size() < 2 || !t.startsWith(QLatin1Char('[')))
         return {};
@@ -17,21 +16,18 @@ QString sectionName(const QString& line)
     return t.mid(1, close - 1).trimmed();
 }
 
-bool isSection(const QString& line)
-{
+bool isSection(const QString& line) {
     const QString t = line.trimmed();
     return t.startsWith(QLatin1Char('[')) && t.indexOf(QLatin1Char(']')) > 0;
 }
 
-bool isComment(const QString& line)
-{
+bool isComment(const QString& line) {
     const QString t = line.trimmed();
     return t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
 }
 
 // A value may not break out of its line.
-QString oneLine(QString s)
-{
+QString oneLine(QString s) {
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -40,8 +36,7 @@ QString oneLine(QString s)
 
 } // namespace
 
-IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
-{
+IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {
 #ifdef Q_OS_WIN
     m_newline = QStringLiteral("\r\n");
 #else
@@ -49,8 +44,7 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 #endif
 }
 
-void IniFile::load()
-{
+void IniFile::load() {
     m_lines.clear();
     QFile f(m_fileName);
     m_exists = f.exists();
@@ -78,8 +72,7 @@ void IniFile::load()
         m_lines.removeLast();
 }
 
-qsizetype IniFile::findSection(const QString& section) const
-{
+qsizetype IniFile::findSection(const QString& section) const {
     const QString wanted = section.trimmed();
     for (qsizetype i = 0; i < m_lines.size(); ++i)
         if (isSection(m_lines[i]) &&
@@ -88,16 +81,14 @@ qsizetype IniFile::findSection(const QString& section) const
     return -1;
 }
 
-qsizetype IniFile::sectionEnd(qsizetype sectionLine) const
-{
+qsizetype IniFile::sectionEnd(qsizetype sectionLine) const {
     qsizetype i = sectionLine + 1;
     while (i < m_lines.size() && !isSection(m_lines[i]))
         ++i;
     return i;
 }
 
-qsizetype IniFile::findKey(qsizetype sectionLine, const QString& key) const
-{
+qsizetype IniFile::findKey(qsizetype sectionLine, const QString& key) const {
     const QString wanted = key.trimmed();
     const qsizetype end = sectionEnd(sectionLine);
     for (qsizetype i = sectionLine + 1; i < end; ++i) {
@@ -114,8 +105,7 @@ qsizetype IniFile::findKey(qsizetype sectionLine, const QString& key) const
 }
 
 QString IniFile::value(const QString& section, const QString& key,
-                       const QString& defaultValue) const
-{
+                       const QString& defaultValue) const {
     const qsizetype s = findSection(section);
     if (s < 0)
         return defaultValue;
@@ -131,8 +121,7 @@ QString IniFile::value(const QString& section, const QString& key,
     return v;
 }
 
-void IniFile::setValue(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     const QString line = oneLine(key.trimmed()) + QLatin1Char('=') + oneLine(value);
     qsizetype s = findSection(section);
     if (s < 0) {
@@ -154,8 +143,7 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     m_lines.insert(at, line);
 }
 
-bool IniFile::save() const
-{
+bool IniFile::save() const {
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;

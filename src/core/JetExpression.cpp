@@ -14,23 +14,21 @@ struct Token {
 
 class ParseError {};
 
-bool isNameChar(QChar c)
-{
+bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
-QString sqlString(const QString& s)
-{
+QString sqlString(const QString& s) {
     QString inner = s;
     inner.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
-QString dateLiteral(const QString& body)
-{
+QString dateLiteral(const QString& body) {
     const QString t = body.trimmed();
-    static const char* const formats[] = {"yyyy-M-d H:mm:ss", "yyyy-M-d H:mm", "yyyy/M/d H:mm:ss",
-                                          "yyyy/M/d H:mm", "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm"};
+    static const char* const formats[] = {"yyyy-M-d H:mm:ss", "yyyy-M-d H:mm",
+                                          "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm",
+                                          "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm"};
     for (const char* f : formats) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         if (dt.isValid())
@@ -44,8 +42,7 @@ QString dateLiteral(const QString& body)
     throw ParseError();
 }
 
-QList<Token> tokenize(const QString& s)
-{
+QList<Token> tokenize(const QString& s) {
     QList<Token> out;
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -130,8 +127,7 @@ class Parser {
 public:
     explicit Parser(QList<Token> tokens) : m_t(std::move(tokens)) {}
 
-    QString parseAll()
-    {
+    QString parseAll() {
         QString e = orExpr();
         if (peek().kind != Token::End)
             throw ParseError();
@@ -141,18 +137,15 @@ public:
 private:
     const Token& peek() const { return m_t[m_pos]; }
     Token take() { return m_t[m_pos++]; }
-    bool word(const char* w) const
-    {
+    bool word(const char* w) const {
         return peek().kind == Token::Word &&
                peek().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
-    bool op(const char* o) const
-    {
+    bool op(const char* o) const {
         return peek().kind == Token::Op && peek().text == QLatin1String(o);
     }
 
-    QString orExpr()
-    {
+    QString orExpr() {
         QString l = andExpr();
         while (word("or")) {
             take();
@@ -160,8 +153,7 @@ private:
         }
         return l;
     }
-    QString andExpr()
-    {
+    QString andExpr() {
         QString l = notExpr();
         while (word("and")) {
             take();
@@ -169,16 +161,14 @@ private:
         }
         return l;
     }
-    QString notExpr()
-    {
+    QString notExpr() {
         if (word("not")) {
             take();
             return QStringLiteral("(NOT %1)").arg(notExpr());
         }
         return compare();
     }
-    QString compare()
-    {
+    QString compare() {
         QString l = concat();
         for (;;) {
             if (peek().kind == Token::Op &&
@@ -198,14 +188,14 @@ private:
                 if (!word("null"))
                     throw ParseError();
                 take();
-                l = QStringLiteral("(%1 IS %2NULL)").arg(l, negate ? QStringLiteral("NOT ") : QString());
+                l = QStringLiteral("(%1 IS %2NULL)")
+                        .arg(l, negate ? QStringLiteral("NOT ") : QString());
             } else {
                 return l;
             }
         }
     }
-    QString concat()
-    {
+    QString concat() {
         QString l = additive();
         while (op("&")) {
             take();
@@ -213,8 +203,7 @@ private:
         }
         return l;
     }
-    QString additive()
-    {
+    QString additive() {
         QString l = modulo();
         while (op("+") || op("-")) {
             const QString o = take().text;
@@ -224,8 +213,7 @@ private:
         }
         return l;
     }
-    QString modulo()
-    {
+    QString modulo() {
         QString l = intDivision();
         while (word("mod")) {
             take();
@@ -234,8 +222,7 @@ private:
         }
         return l;
     }
-    QString intDivision()
-    {
+    QString intDivision() {
         QString l = multiplicative();
         while (op("\\")) {
             take();
@@ -244,8 +231,7 @@ private:
         }
         return l;
     }
-    QString multiplicative()
-    {
+    QString multiplicative() {
         QString l = unary();
         while (op("*") || op("/")) {
             const QString o = take().text;
@@ -255,8 +241,7 @@ private:
         }
         return l;
     }
-    QString unary()
-    {
+    QString unary() {
         if (op("-")) {
             take();
             return QStringLiteral("(-%1)").arg(unary());
@@ -267,8 +252,7 @@ private:
         }
         return power();
     }
-    QString power()
-    {
+    QString power() {
         QString l = primary();
         while (op("^")) {
             take();
@@ -276,8 +260,7 @@ private:
         }
         return l;
     }
-    QString primary()
-    {
+    QString primary() {
         const Token t = take();
         switch (t.kind) {
         case Token::Number:
@@ -328,8 +311,7 @@ private:
 
 } // namespace
 
-QString JetExpression::toSql(const QString& expression)
-{
+QString JetExpression::toSql(const QString& expression) {
     try {
         return Parser(tokenize(expression)).parseAll();
     } catch (const ParseError&) {

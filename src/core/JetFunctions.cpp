@@ -13,51 +13,46 @@ namespace {
 // Characters are counted as code points, as Jet counted characters (not bytes).
 using Chars = QList<uint>;
 
-Chars argChars(sqlite3_value* v)
-{
+Chars argChars(sqlite3_value* v) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
     const int bytes = sqlite3_value_bytes(v);
     return QString::fromUtf8(text, bytes).toUcs4();
 }
 
-QString argString(sqlite3_value* v)
-{
+QString argString(sqlite3_value* v) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return QString::fromUtf8(text, sqlite3_value_bytes(v));
 }
 
-void resultChars(sqlite3_context* ctx, const Chars& chars, qsizetype from, qsizetype count)
-{
+void resultChars(sqlite3_context* ctx, const Chars& chars, qsizetype from, qsizetype count) {
     from = std::clamp<qsizetype>(from, 0, chars.size());
     count = std::clamp<qsizetype>(count, 0, chars.size() - from);
-    const QByteArray utf8 = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + from, count).toUtf8();
+    const QByteArray utf8 =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + from, count)
+            .toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void resultString(sqlite3_context* ctx, const QString& s)
-{
+void resultString(sqlite3_context* ctx, const QString& s) {
     const QByteArray utf8 = s.toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-bool anyNull(int argc, sqlite3_value** argv)
-{
+bool anyNull(int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
             return true;
     return false;
 }
 
-QString numberText(double d)
-{
+QString numberText(double d) {
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
         return QString::number(qint64(d));
     return QString::number(d, 'g', 15);
 }
 
 // mid(s, start[, length]) - start is 1-based.
-void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const Chars s = argChars(argv[0]);
@@ -70,8 +65,7 @@ void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultChars(ctx, s, qsizetype(start - 1), qsizetype(std::min<sqlite3_int64>(len, s.size())));
 }
 
-void fnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const Chars s = argChars(argv[0]);
@@ -81,8 +75,7 @@ void fnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultChars(ctx, s, 0, qsizetype(std::min<sqlite3_int64>(n, s.size())));
 }
 
-void fnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const Chars s = argChars(argv[0]);
@@ -93,15 +86,13 @@ void fnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultChars(ctx, s, s.size() - take, take);
 }
 
-void fnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     sqlite3_result_int64(ctx, argChars(argv[0]).size());
 }
 
-void fnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     switch (sqlite3_value_type(argv[0])) {
@@ -114,10 +105,8 @@ void fnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
-
 // SQLite truth: a NULL condition is false, as in Jet.
-bool truth(sqlite3_value* v)
-{
+bool truth(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return false;
@@ -136,15 +125,13 @@ bool truth(sqlite3_value* v)
     }
 }
 
-void fnIif(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
+void fnIif(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_value(ctx, truth(argv[0]) ? argv[1] : argv[2]);
 }
 
 // instr([start,] s, find): 1-based position or 0; compares as text, without
 // regard to case, as the database compares text.
-void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     sqlite3_int64 start = 1;
@@ -161,8 +148,9 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (start > hayChars.size() + 1)
         return sqlite3_result_int64(ctx, 0);
     // Work in code points so positions agree with mid/len.
-    const QString tail = QString::fromUcs4(reinterpret_cast<const char32_t*>(hayChars.constData()) + (start - 1),
-                                           hayChars.size() - (start - 1));
+    const QString tail =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(hayChars.constData()) + (start - 1),
+                          hayChars.size() - (start - 1));
     const qsizetype at = tail.indexOf(needle, 0, Qt::CaseInsensitive);
     if (at < 0)
         return sqlite3_result_int64(ctx, 0);
@@ -170,35 +158,29 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int64(ctx, start + charsBefore);
 }
 
-void fnUCase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnUCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     resultString(ctx, argString(argv[0]).toUpper());
 }
 
-void fnLCase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnLCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     resultString(ctx, argString(argv[0]).toLower());
 }
 
-void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
-{
-    resultString(ctx,
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+void fnNow(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultString(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
-void fnDate(sqlite3_context* ctx, int, sqlite3_value**)
-{
+void fnDate(sqlite3_context* ctx, int, sqlite3_value**) {
     resultString(ctx, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                           QStringLiteral(" 00:00:00"));
 }
 
 // val(s): the leading number of a text, 0 when there is none.
-void fnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const int type = sqlite3_value_type(argv[0]);
@@ -223,8 +205,7 @@ void fnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // nz(v[, fallback])
-void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
         return sqlite3_result_value(ctx, argv[0]);
     if (argc > 1)
@@ -232,8 +213,7 @@ void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
 }
 
-QDateTime argDateTime(sqlite3_value* v)
-{
+QDateTime argDateTime(sqlite3_value* v) {
     const QString s = argString(v).trimmed();
     QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
@@ -247,8 +227,7 @@ QDateTime argDateTime(sqlite3_value* v)
     return dt;
 }
 
-template <int Part> void fnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+template <int Part> void fnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const QDateTime dt = argDateTime(argv[0]);
@@ -263,23 +242,20 @@ template <int Part> void fnDatePart(sqlite3_context* ctx, int argc, sqlite3_valu
     sqlite3_result_int64(ctx, value);
 }
 
-bool numericText(sqlite3_value* v, double* out)
-{
+bool numericText(sqlite3_value* v, double* out) {
     bool ok = false;
     *out = argString(v).trimmed().toDouble(&ok);
     return ok;
 }
 
-bool isNumeric(sqlite3_value* v)
-{
+bool isNumeric(sqlite3_value* v) {
     const int t = sqlite3_value_type(v);
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
 // Jet's "+": numbers add, texts join, a number and a text that reads as a
 // number add, null wins.
-void fnJetAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void fnJetAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const bool na = isNumeric(argv[0]), nb = isNumeric(argv[1]);
@@ -303,15 +279,15 @@ void fnJetAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return sqlite3_result_error(ctx, "类型不匹配", -1);
     const double sum = a + b;
     if (sum == std::trunc(sum) && std::fabs(sum) < 9e15 &&
-        sqlite3_value_type(argv[0]) != SQLITE_FLOAT && sqlite3_value_type(argv[1]) != SQLITE_FLOAT &&
+        sqlite3_value_type(argv[0]) != SQLITE_FLOAT &&
+        sqlite3_value_type(argv[1]) != SQLITE_FLOAT &&
         (na || !argString(argv[0]).contains(QLatin1Char('.'))) &&
         (nb || !argString(argv[1]).contains(QLatin1Char('.'))))
         return sqlite3_result_int64(ctx, sqlite3_int64(sum));
     sqlite3_result_double(ctx, sum);
 }
 
-QString textOf(sqlite3_value* v)
-{
+QString textOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return {};
@@ -325,8 +301,7 @@ QString textOf(sqlite3_value* v)
 }
 
 // Jet's "&": always text, null read as empty text.
-void fnJetConcat(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
+void fnJetConcat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultString(ctx, textOf(argv[0]) + textOf(argv[1]));
 }
 
@@ -338,22 +313,35 @@ struct Fn {
 };
 
 const Fn kFunctions[] = {
-    {"mid", 2, fnMid, true},      {"mid", 3, fnMid, true},       {"left", 2, fnLeft, true},
-    {"right", 2, fnRight, true},  {"len", 1, fnLen, true},       {"cstr", 1, fnCStr, true},
-    {"iif", 3, fnIif, true},      {"instr", 2, fnInstr, true},   {"instr", 3, fnInstr, true},
-    {"ucase", 1, fnUCase, true},  {"lcase", 1, fnLCase, true},
-    {"now", 0, fnNow, false},     {"date", 0, fnDate, false},    {"val", 1, fnVal, true},
-    {"nz", 1, fnNz, true},        {"nz", 2, fnNz, true},         {"year", 1, fnDatePart<0>, true},
-    {"month", 1, fnDatePart<1>, true}, {"day", 1, fnDatePart<2>, true},
-    {"hour", 1, fnDatePart<3>, true},  {"minute", 1, fnDatePart<4>, true},
+    {"mid", 2, fnMid, true},
+    {"mid", 3, fnMid, true},
+    {"left", 2, fnLeft, true},
+    {"right", 2, fnRight, true},
+    {"len", 1, fnLen, true},
+    {"cstr", 1, fnCStr, true},
+    {"iif", 3, fnIif, true},
+    {"instr", 2, fnInstr, true},
+    {"instr", 3, fnInstr, true},
+    {"ucase", 1, fnUCase, true},
+    {"lcase", 1, fnLCase, true},
+    {"now", 0, fnNow, false},
+    {"date", 0, fnDate, false},
+    {"val", 1, fnVal, true},
+    {"nz", 1, fnNz, true},
+    {"nz", 2, fnNz, true},
+    {"year", 1, fnDatePart<0>, true},
+    {"month", 1, fnDatePart<1>, true},
+    {"day", 1, fnDatePart<2>, true},
+    {"hour", 1, fnDatePart<3>, true},
+    {"minute", 1, fnDatePart<4>, true},
     {"second", 1, fnDatePart<5>, true},
-    {"jet_add", 2, fnJetAdd, true},    {"jet_concat", 2, fnJetConcat, true},
+    {"jet_add", 2, fnJetAdd, true},
+    {"jet_concat", 2, fnJetConcat, true},
 };
 
 } // namespace
 
-bool RegisterJetFunctions(const QSqlDatabase& db)
-{
+bool RegisterJetFunctions(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver())
         return false;
     const QVariant h = db.driver()->handle();

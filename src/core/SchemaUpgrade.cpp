@@ -9,13 +9,12 @@
 #include "core/TdmMain.h"
 
 #include <QDate>
-#include <functional>
 #include <QSqlRecord>
+#include <functional>
 
 namespace {
 
-QStringList tableNames()
-{
+QStringList tableNames() {
     QStringList names;
     QSqlQuery q = OpenQuery(QStringLiteral(
         "select name from sqlite_master where type in ('table','view') and name not like "
@@ -25,21 +24,18 @@ QStringList tableNames()
     return names;
 }
 
-bool containsName(const QStringList& names, const QString& name)
-{
+bool containsName(const QStringList& names, const QString& name) {
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-bool isUserName(const QString& name)
-{
+bool isUserName(const QString& name) {
     return name.left(5).compare(QLatin1String("user_"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList columnNames(const QString& table)
-{
+QStringList columnNames(const QString& table) {
     QStringList names;
-    QSqlQuery q = OpenQuery(QStringLiteral("select * from ") +
-                            SqlDialect::quoteIdentifier(table) + QStringLiteral(" where 1=0"));
+    QSqlQuery q = OpenQuery(QStringLiteral("select * from ") + SqlDialect::quoteIdentifier(table) +
+                            QStringLiteral(" where 1=0"));
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         names.append(rec.fieldName(i));
@@ -47,8 +43,7 @@ QStringList columnNames(const QString& table)
 }
 
 // Type and default of a user-defined column, from its stored dataType word.
-bool userColumnType(const QString& dataType, QString* type, QString* def)
-{
+bool userColumnType(const QString& dataType, QString* type, QString* def) {
     const QString t = dataType.trimmed().toLower();
     if (t == QLatin1String("varchar")) {
         *type = QStringLiteral("varchar(255)");
@@ -71,11 +66,11 @@ bool userColumnType(const QString& dataType, QString* type, QString* def)
 // Rebuilds `table` with the same columns, rows, indexes and triggers, after
 // `edit` has changed its CREATE text (SQLite cannot change a column's
 // default in place).
-void RebuildTable(const QString& table, const std::function<QString(const QString&)>& edit)
-{
-    QSqlQuery q = OpenQuery(
-        QStringLiteral("select sql from sqlite_master where type='table' and name=? collate nocase"),
-        {table});
+void RebuildTable(const QString& table, const std::function<QString(const QString&)>& edit) {
+    QSqlQuery q =
+        OpenQuery(QStringLiteral(
+                      "select sql from sqlite_master where type='table' and name=? collate nocase"),
+                  {table});
     if (!q.next())
         throw AppError(QStringLiteral("表不存在：") + table);
     const QString createSql = q.value(0).toString();
@@ -152,15 +147,13 @@ const QuickWaySet kQuickWaySets[] = {
      "{10}   {1}， {5}， {0}， {3}   {4}", true},
 };
 
-QDate shortDate(const QString& text)
-{
+QDate shortDate(const QString& text) {
     return QDate::fromString(text.trimmed(), QLatin1String(DateFormats::ShortDate));
 }
 
 } // namespace
 
-QStringList SchemaUpgrade::FixedDefinitions()
-{
+QStringList SchemaUpgrade::FixedDefinitions() {
     return {
         QStringLiteral(
             "ppvchfmt=id Counter not null,FCode VarChar(50) null default \"\","
@@ -237,8 +230,7 @@ QStringList SchemaUpgrade::FixedDefinitions()
     };
 }
 
-QString SchemaUpgrade::Definition(const QString& table)
-{
+QString SchemaUpgrade::Definition(const QString& table) {
     for (const QString& line : std::as_const(SchemaDefs)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && line.left(eq).compare(table, Qt::CaseInsensitive) == 0)
@@ -247,8 +239,7 @@ QString SchemaUpgrade::Definition(const QString& table)
     return {};
 }
 
-void SchemaUpgrade::SetDefinition(const QString& table, const QString& definition)
-{
+void SchemaUpgrade::SetDefinition(const QString& table, const QString& definition) {
     for (QString& line : SchemaDefs) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && line.left(eq).compare(table, Qt::CaseInsensitive) == 0) {
@@ -259,8 +250,7 @@ void SchemaUpgrade::SetDefinition(const QString& table, const QString& definitio
     SchemaDefs.append(table + QLatin1Char('=') + definition);
 }
 
-void SchemaUpgrade::BuildDefinitions()
-{
+void SchemaUpgrade::BuildDefinitions() {
     SchemaDefs = FixedDefinitions();
 
     if (TableExists(QStringLiteral("customField"))) {
@@ -277,8 +267,7 @@ void SchemaUpgrade::BuildDefinitions()
             // and only user_ names, the ones a later start may drop again; the
             // window that records them makes nothing else.
             if (!SqlDialect::isPlainIdentifier(table) || !SqlDialect::isPlainIdentifier(field) ||
-                !isUserName(field) ||
-                Definition(table).isEmpty() ||
+                !isUserName(field) || Definition(table).isEmpty() ||
                 !userColumnType(q.value(QStringLiteral("dataType")).toString(), &type, &def))
                 continue;
             qsizetype at = -1;
@@ -290,8 +279,8 @@ void SchemaUpgrade::BuildDefinitions()
                 items.append(QString());
                 at = tables.size() - 1;
             }
-            items[at] += field + QLatin1Char(' ') + type + QStringLiteral(" null default ") +
-                         def + QLatin1Char(',');
+            items[at] += field + QLatin1Char(' ') + type + QStringLiteral(" null default ") + def +
+                         QLatin1Char(',');
             const int fieldType = q.value(QStringLiteral("fieldType")).toInt();
             if (fieldType == 1 || fieldType == 2)
                 SchemaDefs.append(field +
@@ -319,8 +308,7 @@ void SchemaUpgrade::BuildDefinitions()
     SchemaDefs.append(QStringLiteral("expressList_Edit=") + edit);
 }
 
-void SchemaUpgrade::ApplyDefinitions()
-{
+void SchemaUpgrade::ApplyDefinitions() {
     // One transaction: a refused statement leaves the tables as they were
     // rather than half changed (and the many small changes need one sync).
     SqlSavepoint transaction;
@@ -346,8 +334,7 @@ void SchemaUpgrade::ApplyDefinitions()
 }
 
 void SchemaUpgrade::ApplyTable(const QString& table, const QString& definition,
-                               QStringList& existing)
-{
+                               QStringList& existing) {
     for (const QString& item : SqlDialect::splitItems(definition)) {
         // The key of an existing table is never changed here.
         if (SqlDialect::isKeyItem(item))
@@ -372,8 +359,7 @@ void SchemaUpgrade::ApplyTable(const QString& table, const QString& definition,
                     QStringLiteral(" drop column ") + SqlDialect::quoteIdentifier(name));
 }
 
-void SchemaUpgrade::AddColumn(const QString& table, const QString& item)
-{
+void SchemaUpgrade::AddColumn(const QString& table, const QString& item) {
     const SqlDialect::ColumnItem column = SqlDialect::parseColumn(item);
     // SQLite shows an added column's default in the rows that were there
     // before, and refuses a default such as the current date outright. Rows
@@ -404,8 +390,7 @@ void SchemaUpgrade::AddColumn(const QString& table, const QString& item)
     });
 }
 
-QString SchemaUpgrade::GetPrimaryKeyColumns(const QString& table)
-{
+QString SchemaUpgrade::GetPrimaryKeyColumns(const QString& table) {
     QSqlQuery q = OpenQuery(
         QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), {table});
     QStringList cols;
@@ -414,8 +399,7 @@ QString SchemaUpgrade::GetPrimaryKeyColumns(const QString& table)
     return cols.join(QLatin1Char(','));
 }
 
-void SchemaUpgrade::InstallQuickWaySet(const QString& name, const QString& version)
-{
+void SchemaUpgrade::InstallQuickWaySet(const QString& name, const QString& version) {
     const QString sysPar = AppDir + QStringLiteral("SysPar.ini");
     const QString key = name + QStringLiteral("_LastVer");
     if (!version.trimmed().isEmpty()) {
@@ -446,8 +430,7 @@ void SchemaUpgrade::InstallQuickWaySet(const QString& name, const QString& versi
         WriteIniStrings(sysPar, QStringLiteral("QuickWayDefine"), {key}, {version});
 }
 
-void SchemaUpgrade::FixUps()
-{
+void SchemaUpgrade::FixUps() {
     // The two legacy-key repairs of older Jet files (a key on expressList.FNo
     // or fromInfo.FName) have nothing to do here: every table of this
     // database was created by this program with its key on ID.

@@ -17,8 +17,7 @@ public:
     static void ApplyDefinitions();
     // Applies one definition to an existing table whose column names are
     // `existing`; the names met in the definition are removed from it.
-    static void ApplyTable(const QString& table, const QString& definition,
-                           QStringList& existing);
+    static void ApplyTable(const QString& table, const QString& definition, QStringList& existing);
     static void FixUps();
 
     // The key columns of `table` in key order, joined by ","; empty when it

@@ -6,16 +6,14 @@
 #include "core/IniFile.h"
 #include "core/SqlSavepoint.h"
 
-QString ReadComSys(const QString& name, const QString& defaultValue)
-{
+QString ReadComSys(const QString& name, const QString& defaultValue) {
     QSqlQuery q = OpenQuery(QStringLiteral("select ParVal from ComSys where ParName = ?"), {name});
     if (!q.next())
         return defaultValue;
     return q.value(0).isNull() ? QString() : q.value(0).toString();
 }
 
-void WriteComSys(const QString& name, const QString& value, const QString& defaultValue)
-{
+void WriteComSys(const QString& name, const QString& value, const QString& defaultValue) {
     const QString stored = value.trimmed().isEmpty() ? defaultValue : value;
     SqlSavepoint transaction;
     ExecSQLParams(QStringLiteral("delete from ComSys where ParName=?"), {name});
@@ -23,18 +21,16 @@ void WriteComSys(const QString& name, const QString& value, const QString& defau
     transaction.commit();
 }
 
-QString ReadPgSet(const QString& code, const QString& flag, const QString& defaultValue)
-{
-    QSqlQuery q = OpenQuery(
-        QStringLiteral("select FValue from ppPgSets where FCode=:FCode and FFlag=:FFlag"),
-        {code, flag});
+QString ReadPgSet(const QString& code, const QString& flag, const QString& defaultValue) {
+    QSqlQuery q =
+        OpenQuery(QStringLiteral("select FValue from ppPgSets where FCode=:FCode and FFlag=:FFlag"),
+                  {code, flag});
     if (!q.next())
         return defaultValue;
     return q.value(0).toString();
 }
 
-void WritePgSet(const QString& code, const QString& flag, const QString& value)
-{
+void WritePgSet(const QString& code, const QString& flag, const QString& value) {
     const QString c = code.toUpper();
     const QString f = flag.toUpper();
     constexpr int timeoutSeconds = 60;
@@ -46,16 +42,14 @@ void WritePgSet(const QString& code, const QString& flag, const QString& value)
 }
 
 QString ReadIniString(const QString& file, const QString& section, const QString& key,
-                      const QString& defaultValue)
-{
+                      const QString& defaultValue) {
     IniFile ini(file);
     ini.load();
     return ini.value(section, key, defaultValue);
 }
 
 void WriteIniStrings(const QString& file, const QString& section, const QStringList& keys,
-                     const QStringList& values)
-{
+                     const QStringList& values) {
     if (keys.size() != values.size())
         throw AppError(QStringLiteral("标识符与与值的个数不一致！"));
     IniFile ini(file);
@@ -66,7 +60,6 @@ void WriteIniStrings(const QString& file, const QString& section, const QStringL
         throw AppError(QStringLiteral("无法写入文件“%1”！").arg(file));
 }
 
-QString FormIniFileName(const QString& className)
-{
+QString FormIniFileName(const QString& className) {
     return ConfigDir + className + QStringLiteral(".ini");
 }

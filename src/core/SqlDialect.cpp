@@ -4,18 +4,15 @@
 
 namespace SqlDialect {
 
-QString dateTimeText(const QDateTime& dt)
-{
+QString dateTimeText(const QDateTime& dt) {
     return dt.toString(QLatin1String(StoredDateTimeFormat));
 }
 
-QString dateText(const QDate& d)
-{
+QString dateText(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
-QVariant bindValue(const QVariant& value)
-{
+QVariant bindValue(const QVariant& value) {
     if (value.isNull())
         return value;
     switch (value.metaType().id()) {
@@ -30,18 +27,18 @@ QVariant bindValue(const QVariant& value)
     }
 }
 
-void bindAll(QSqlQuery& query, const QVariantList& values)
-{
+void bindAll(QSqlQuery& query, const QVariantList& values) {
     for (const QVariant& v : values)
         query.addBindValue(bindValue(v));
 }
 
 namespace {
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 } // namespace
 
-QString translate(const QString& sql)
-{
+QString translate(const QString& sql) {
     QString out;
     out.reserve(sql.size() + 8);
     const qsizetype n = sql.size();
@@ -110,8 +107,7 @@ QString translate(const QString& sql)
     return out;
 }
 
-bool isPlainIdentifier(const QString& name)
-{
+bool isPlainIdentifier(const QString& name) {
     if (name.isEmpty() || name.size() > 64 || name.at(0).isDigit())
         return false;
     for (const QChar c : name)
@@ -120,15 +116,13 @@ bool isPlainIdentifier(const QString& name)
     return true;
 }
 
-QString quoteIdentifier(const QString& name)
-{
+QString quoteIdentifier(const QString& name) {
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QStringList splitItems(const QString& definition)
-{
+QStringList splitItems(const QString& definition) {
     QStringList items;
     int depth = 0;
     qsizetype start = 0;
@@ -150,13 +144,11 @@ QStringList splitItems(const QString& definition)
     return items;
 }
 
-bool isKeyItem(const QString& item)
-{
+bool isKeyItem(const QString& item) {
     return item.trimmed().startsWith(QLatin1String("primary key"), Qt::CaseInsensitive);
 }
 
-QStringList keyColumns(const QString& keyItem)
-{
+QStringList keyColumns(const QString& keyItem) {
     const qsizetype open = keyItem.indexOf(QLatin1Char('('));
     const qsizetype close = keyItem.lastIndexOf(QLatin1Char(')'));
     QStringList cols;
@@ -176,21 +168,18 @@ const QStringList kTypes = {
     QStringLiteral("memo"),     QStringLiteral("money"),
 };
 
-[[noreturn]] void badItem(const QString& item)
-{
+[[noreturn]] void badItem(const QString& item) {
     throw AppError(QStringLiteral("表结构定义有误：") + item);
 }
 
-bool isNumber(const QString& s)
-{
+bool isNumber(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[-+]?\\d+(\\.\\d+)?$"));
     return re.match(s).hasMatch();
 }
 
 } // namespace
 
-ColumnItem parseColumn(const QString& item)
-{
+ColumnItem parseColumn(const QString& item) {
     static const QRegularExpression re(
         QStringLiteral("^(\\S+)\\s+([A-Za-z]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?"
                        "(\\s+not\\s+null|\\s+null)?(?:\\s+default\\s+(.+?))?\\s*$"),
@@ -212,8 +201,7 @@ ColumnItem parseColumn(const QString& item)
     return c;
 }
 
-QString defaultSql(const QString& jetDefault)
-{
+QString defaultSql(const QString& jetDefault) {
     const QString d = jetDefault.trimmed();
     if (d == QLatin1String("\"\"") || d == QLatin1String("''"))
         return QStringLiteral("''");
@@ -226,13 +214,11 @@ QString defaultSql(const QString& jetDefault)
     throw AppError(QStringLiteral("表结构定义有误：default ") + jetDefault);
 }
 
-bool defaultNeedsRebuild(const ColumnItem& column)
-{
+bool defaultNeedsRebuild(const ColumnItem& column) {
     return !column.defaultValue.isEmpty() && defaultSql(column.defaultValue).startsWith('(');
 }
 
-QString columnSql(const ColumnItem& c, bool inlineKey)
-{
+QString columnSql(const ColumnItem& c, bool inlineKey) {
     QString sql = quoteIdentifier(c.name) + QLatin1Char(' ');
     bool text = false;
     if (c.type == QLatin1String("counter")) {
@@ -262,8 +248,7 @@ QString columnSql(const ColumnItem& c, bool inlineKey)
     return sql;
 }
 
-QString createTableSql(const QString& table, const QString& definition)
-{
+QString createTableSql(const QString& table, const QString& definition) {
     if (!isPlainIdentifier(table))
         throw AppError(QStringLiteral("表名有误：") + table);
     QList<ColumnItem> columns;
@@ -299,8 +284,7 @@ QString createTableSql(const QString& table, const QString& definition)
            parts.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-QString addColumnSql(const QString& table, const ColumnItem& column, bool withoutDefault)
-{
+QString addColumnSql(const QString& table, const ColumnItem& column, bool withoutDefault) {
     if (!isPlainIdentifier(table))
         throw AppError(QStringLiteral("表名有误：") + table);
     ColumnItem c = column;

@@ -41,8 +41,8 @@ QString quoteIdentifier(const QString& name);
 // "not null", and " default " + value.
 struct ColumnItem {
     QString name;
-    QString type;     // the type word in lower case: counter, varchar, integer, ...
-    int size = 0;     // n of VarChar(n)
+    QString type; // the type word in lower case: counter, varchar, integer, ...
+    int size = 0; // n of VarChar(n)
     bool notNull = false;
     QString defaultValue; // as written in the line: "", 0, Date(); empty when none
 };

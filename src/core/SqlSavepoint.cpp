@@ -10,8 +10,7 @@ namespace {
 
 int g_depth = 0;
 
-void run(const QString& sql)
-{
+void run(const QString& sql) {
     QSqlQuery q(connMain());
     if (!q.exec(sql))
         throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
@@ -20,8 +19,7 @@ void run(const QString& sql)
 
 } // namespace
 
-SqlSavepoint::SqlSavepoint() : m_name(QStringLiteral("sp%1").arg(++g_depth))
-{
+SqlSavepoint::SqlSavepoint() : m_name(QStringLiteral("sp%1").arg(++g_depth)) {
     if (!connMain().isOpen()) {
         --g_depth;
         throw AppError(QStringLiteral("数据库未连接"));
@@ -35,8 +33,7 @@ SqlSavepoint::SqlSavepoint() : m_name(QStringLiteral("sp%1").arg(++g_depth))
     m_open = true;
 }
 
-SqlSavepoint::~SqlSavepoint()
-{
+SqlSavepoint::~SqlSavepoint() {
     if (m_open) {
         try {
             rollback();
@@ -46,8 +43,7 @@ SqlSavepoint::~SqlSavepoint()
     }
 }
 
-void SqlSavepoint::commit()
-{
+void SqlSavepoint::commit() {
     if (!m_open)
         return;
     run(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
@@ -55,8 +51,7 @@ void SqlSavepoint::commit()
     --g_depth;
 }
 
-void SqlSavepoint::rollback()
-{
+void SqlSavepoint::rollback() {
     if (!m_open)
         return;
     m_open = false;

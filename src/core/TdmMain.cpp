@@ -29,13 +29,11 @@ namespace {
 
 const QString kConnectionName = QStringLiteral("connMain");
 
-QString errorText(const QSqlError& e)
-{
+QString errorText(const QSqlError& e) {
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
-bool processAlive(qint64 pid)
-{
+bool processAlive(qint64 pid) {
 #ifdef Q_OS_UNIX
     if (pid <= 0)
         return false;
@@ -47,8 +45,7 @@ bool processAlive(qint64 pid)
 }
 
 // True when another live process holds the lock file of the database.
-bool heldByAnotherProcess(const QString& lockName)
-{
+bool heldByAnotherProcess(const QString& lockName) {
     if (!QFileInfo::exists(lockName))
         return false;
     QLockFile lock(lockName);
@@ -63,15 +60,13 @@ bool heldByAnotherProcess(const QString& lockName)
     return processAlive(pid);
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
+bool sameFile(const QString& a, const QString& b) {
     const QFileInfo fa(a), fb(b);
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
 // VACUUM INTO on a connection of its own, closed again before returning.
-bool vacuumInto(const QString& source, const QString& target, QString* error)
-{
+bool vacuumInto(const QString& source, const QString& target, QString* error) {
     const QString name = QStringLiteral("compact_%1").arg(QDateTime::currentMSecsSinceEpoch());
     bool ok = false;
     {
@@ -116,8 +111,7 @@ bool vacuumInto(const QString& source, const QString& target, QString* error)
 
 } // namespace
 
-bool TdmMain::openConnection(const QString& fileName, QString* error)
-{
+bool TdmMain::openConnection(const QString& fileName, QString* error) {
     closeConnection();
     bool ok = false;
     QString message;
@@ -150,8 +144,7 @@ bool TdmMain::openConnection(const QString& fileName, QString* error)
     return ok;
 }
 
-void TdmMain::closeConnection()
-{
+void TdmMain::closeConnection() {
     if (!QSqlDatabase::contains(kConnectionName))
         return;
     {
@@ -161,21 +154,20 @@ void TdmMain::closeConnection()
     QSqlDatabase::removeDatabase(kConnectionName);
 }
 
-bool TdmMain::isOpen()
-{
+bool TdmMain::isOpen() {
     return QSqlDatabase::contains(kConnectionName) &&
            QSqlDatabase::database(kConnectionName, false).isOpen();
 }
 
-QSqlDatabase TdmMain::connMain()
-{
+QSqlDatabase TdmMain::connMain() {
     return QSqlDatabase::database(kConnectionName, false);
 }
 
-QSqlDatabase connMain() { return TdmMain::connMain(); }
+QSqlDatabase connMain() {
+    return TdmMain::connMain();
+}
 
-QString TdmMain::lockFileName(const QString& fileName)
-{
+QString TdmMain::lockFileName(const QString& fileName) {
     const QFileInfo info(fileName);
     const QString suffix = info.suffix();
     if (suffix.isEmpty())
@@ -183,8 +175,7 @@ QString TdmMain::lockFileName(const QString& fileName)
     return fileName.left(fileName.size() - suffix.size() - 1) + QStringLiteral(".ldb");
 }
 
-bool TdmMain::CompactDatabase(const QString& fileName, const QString& password)
-{
+bool TdmMain::CompactDatabase(const QString& fileName, const QString& password) {
     // SQLite files here carry no password; the argument stays for callers.
     Q_UNUSED(password);
     if (!QFileInfo::exists(fileName) || heldByAnotherProcess(lockFileName(fileName)))
@@ -217,8 +208,7 @@ bool TdmMain::CompactDatabase(const QString& fileName, const QString& password)
     return ok;
 }
 
-void TdmMain::PrepareDatabase()
-{
+void TdmMain::PrepareDatabase() {
     QString error;
     if (!openConnection(DbFileName, &error))
         throw AppError(QStringLiteral("连接数据库失败，错误信息：\r") + error);
@@ -227,8 +217,7 @@ void TdmMain::PrepareDatabase()
     SchemaUpgrade::FixUps();
 }
 
-bool TdmMain::DataModuleCreate()
-{
+bool TdmMain::DataModuleCreate() {
     const QString sysPar = AppDir + QStringLiteral("SysPar.ini");
     const QString last =
         ReadIniString(sysPar, QStringLiteral("PARAM"), QStringLiteral("LastCompactDate"));

@@ -1,6 +1,6 @@
+#include "core/DataRoutines.h"
 #include "core/AppError.h"
 #include "core/AppPaths.h"
-#include "core/DataRoutines.h"
 #include "core/TdmMain.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -20,8 +20,7 @@ protected:
     TempAppDir dir;
 };
 
-TEST_F(RoutinesTest, GetNextNoCountsOnFromTheGreatestNumber)
-{
+TEST_F(RoutinesTest, GetNextNoCountsOnFromTheGreatestNumber) {
     struct Case {
         QStringList numbers;
         QString prefix;
@@ -50,10 +49,13 @@ TEST_F(RoutinesTest, GetNextNoCountsOnFromTheGreatestNumber)
     EXPECT_EQ(GetNextNo("expressList", "FNo", "and shipType=1", ""), "6");
 }
 
-TEST(TextRoutinesTest, NumbersAndPadding)
-{
+TEST(TextRoutinesTest, NumbersAndPadding) {
     const std::pair<QString, QString> inc[] = {
-        {"0099", "0100"}, {"999", "1000"}, {"0", "1"}, {"-5", "-4"}, {"000000000000", "000000000001"},
+        {"0099", "0100"},
+        {"999", "1000"},
+        {"0", "1"},
+        {"-5", "-4"},
+        {"000000000000", "000000000001"},
     };
     for (const auto& [in, out] : inc)
         EXPECT_EQ(IncNumStr(in), out) << in.toStdString();
@@ -65,15 +67,20 @@ TEST(TextRoutinesTest, NumbersAndPadding)
     EXPECT_EQ(PadLeft("ab", 0, '0'), "");
 
     const std::pair<QString, bool> ints[] = {
-        {" 42 ", true}, {"-7", true}, {"", false}, {"  ", false}, {"4.2", false},
-        {"12a", false}, {"99999999999999999999", false}, {"9223372036854775807", true},
+        {" 42 ", true},
+        {"-7", true},
+        {"", false},
+        {"  ", false},
+        {"4.2", false},
+        {"12a", false},
+        {"99999999999999999999", false},
+        {"9223372036854775807", true},
     };
     for (const auto& [text, ok] : ints)
         EXPECT_EQ(IsInteger(text), ok) << text.toStdString();
 }
 
-TEST(TextRoutinesTest, DatesAndElapsedTimes)
-{
+TEST(TextRoutinesTest, DatesAndElapsedTimes) {
     struct Case {
         QString text;
         QDateTime expected; // invalid = not a date
@@ -107,8 +114,7 @@ TEST(TextRoutinesTest, DatesAndElapsedTimes)
     EXPECT_EQ(RemoveAllOf("Select * FROM t from", {"from", " "}), "Select*t");
 }
 
-TEST_F(RoutinesTest, LookupsBindValuesAndFollowTheDatabaseCase)
-{
+TEST_F(RoutinesTest, LookupsBindValuesAndFollowTheDatabaseCase) {
     ExecSQL("insert into fromInfo(FName, fromCity, isDefault) values ('O''Brien', '北京', 1)");
     ExecSQL("insert into fromInfo(FName, fromCity) values ('Shop', '上海')");
     struct Exists {
@@ -117,8 +123,11 @@ TEST_F(RoutinesTest, LookupsBindValuesAndFollowTheDatabaseCase)
         bool expected;
     };
     const Exists exists[] = {
-        {"o'brien", "", true}, {"SHOP", "", true}, {"sh%", "", true},
-        {"x' or '1'='1", "", false}, {"shop", "and isDefault=1", false},
+        {"o'brien", "", true},
+        {"SHOP", "", true},
+        {"sh%", "", true},
+        {"x' or '1'='1", "", false},
+        {"shop", "and isDefault=1", false},
     };
     for (const Exists& e : exists)
         EXPECT_EQ(RecordExists("fromInfo", "FName", e.value, e.extra), e.expected)
@@ -130,12 +139,12 @@ TEST_F(RoutinesTest, LookupsBindValuesAndFollowTheDatabaseCase)
     EXPECT_FALSE(FieldExists(true, "ppvchfmt", "flayout"));
     EXPECT_FALSE(FieldExists(true, "nothing", "FLayout"));
 
-    EXPECT_EQ(GetFieldValue("FName", "= ?", "fromCity", "", "fromInfo", QMetaType::QString,
-                            {"shop"}),
-              "上海");
-    EXPECT_EQ(GetFieldValue("", "", "top 1 isDefault", "and FName like 'o%'", "fromInfo",
-                            QMetaType::Int),
-              1);
+    EXPECT_EQ(
+        GetFieldValue("FName", "= ?", "fromCity", "", "fromInfo", QMetaType::QString, {"shop"}),
+        "上海");
+    EXPECT_EQ(
+        GetFieldValue("", "", "top 1 isDefault", "and FName like 'o%'", "fromInfo", QMetaType::Int),
+        1);
     EXPECT_EQ(GetFieldValue("", "", "max(ID)+1", "", "fromInfo", QMetaType::Int), 3);
     EXPECT_EQ(GetFieldValue("FName", "= 'none'", "fromCity", "", "fromInfo", QMetaType::QString),
               QString());
@@ -148,8 +157,7 @@ TEST_F(RoutinesTest, LookupsBindValuesAndFollowTheDatabaseCase)
     EXPECT_FALSE(IsQueryEmpty("select * from fromInfo where fromCity = ?", {"北京"}));
 }
 
-TEST_F(RoutinesTest, NewUserFieldNamesAreFreshLowerCaseNames)
-{
+TEST_F(RoutinesTest, NewUserFieldNamesAreFreshLowerCaseNames) {
     const QRegularExpression shape("^user_[a-y]{6}$");
     for (int i = 0; i < 20; ++i) {
         const QString name = NewUserFieldName("expressList", "user_");
@@ -163,13 +171,13 @@ TEST_F(RoutinesTest, NewUserFieldNamesAreFreshLowerCaseNames)
     EXPECT_TRUE(QRegularExpression("^[a-y]+$").match(letters).hasMatch());
 }
 
-TEST(FolderRoutinesTest, TempFoldersAreNewAndTreesGoAway)
-{
+TEST(FolderRoutinesTest, TempFoldersAreNewAndTreesGoAway) {
     TempAppDir dir;
     QStringList made;
     for (int i = 0; i < 5; ++i) {
         const QString folder = MakeUniqueTempDir(TmpDir);
-        EXPECT_TRUE(QRegularExpression("/T\\d{7}/$").match(folder).hasMatch()) << folder.toStdString();
+        EXPECT_TRUE(QRegularExpression("/T\\d{7}/$").match(folder).hasMatch())
+            << folder.toStdString();
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_FALSE(made.contains(folder));
         made << folder;
@@ -193,8 +201,7 @@ TEST(FolderRoutinesTest, TempFoldersAreNewAndTreesGoAway)
     EXPECT_THROW(DeleteDirTree(root), AppError);
 }
 
-TEST(PromptRoutinesTest, QuestionsGoThroughThePrompter)
-{
+TEST(PromptRoutinesTest, QuestionsGoThroughThePrompter) {
     PrompterGuard prompter;
     prompter->answerYes();
     EXPECT_TRUE(AskDeleteConfirm());
@@ -211,7 +218,8 @@ TEST(PromptRoutinesTest, QuestionsGoThroughThePrompter)
     prompter->answerYes();
     AskRestart(" ", false);
     EXPECT_TRUE(RestartRequested());
-    EXPECT_EQ(prompter->calls()[0].text, "您刚才所做的修改会在下次启动本软件后生效，要立即重启吗？");
+    EXPECT_EQ(prompter->calls()[0].text,
+              "您刚才所做的修改会在下次启动本软件后生效，要立即重启吗？");
     SetRestartRequested(false);
     AskRestart("数据恢复成功", true);
     EXPECT_TRUE(RestartRequested());
@@ -223,8 +231,7 @@ TEST(PromptRoutinesTest, QuestionsGoThroughThePrompter)
     SetRestartRequested(false);
 }
 
-TEST(VersionTest, VersionTextJoinsItsTwoParts)
-{
+TEST(VersionTest, VersionTextJoinsItsTwoParts) {
     const QString text = GetVersionText();
     if (text.isEmpty()) {
         EXPECT_TRUE(VersionMajorPart().isEmpty());

@@ -1,7 +1,7 @@
+#include "core/JetExpression.h"
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
-#include "core/JetExpression.h"
 #include "core/TdmMain.h"
 #include "support/TestEnv.h"
 
@@ -11,8 +11,7 @@ namespace {
 
 class JetExpressionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(TdmMain::openConnection(DbFileName));
         ExecSQL("create table t (toName varchar(50) collate nocase, toCity varchar(50), a integer, "
                 "price numeric, shipType integer, note varchar(10))");
@@ -20,8 +19,7 @@ protected:
     }
     void TearDown() override { TdmMain::closeConnection(); }
 
-    QVariant eval(const QString& expression)
-    {
+    QVariant eval(const QString& expression) {
         QSqlQuery q = OpenQuery("select (" + JetExpression::toSql(expression) + ") from t");
         EXPECT_TRUE(q.next());
         return q.value(0);
@@ -29,8 +27,7 @@ protected:
     TempAppDir dir;
 };
 
-TEST_F(JetExpressionTest, CalculatedColumnsMeanWhatTheyMeantInJet)
-{
+TEST_F(JetExpressionTest, CalculatedColumnsMeanWhatTheyMeantInJet) {
     struct Case {
         const char* expression;
         QVariant expected; // null QVariant = SQL null
@@ -69,8 +66,7 @@ TEST_F(JetExpressionTest, CalculatedColumnsMeanWhatTheyMeantInJet)
     EXPECT_THROW(eval("[toName] + 1"), AppError);
 }
 
-TEST_F(JetExpressionTest, UpdatesOfTheStagingRowUseTheTranslation)
-{
+TEST_F(JetExpressionTest, UpdatesOfTheStagingRowUseTheTranslation) {
     ExecSQL("update t set note = (" + JetExpression::toSql("[note] + [a]") + ")");
     EXPECT_THROW(ExecSQL("update t set note = (" + JetExpression::toSql("[toName] + [a]") + ")"),
                  AppError);

@@ -7,9 +7,9 @@
 #include <QDate>
 #include <QFile>
 #include <QSet>
-#include <sqlite3.h>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -20,8 +20,7 @@ protected:
     TempAppDir dir;
 };
 
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
+QVariant scalar(const QString& sql, const QVariantList& values = {}) {
     QSqlQuery q = OpenQuery(sql, values);
     EXPECT_TRUE(q.next()) << sql.toStdString();
     return q.value(0);
@@ -29,8 +28,7 @@ QVariant scalar(const QString& sql, const QVariantList& values = {})
 
 using JetFunctionsTest = DbTest;
 
-TEST_F(JetFunctionsTest, FunctionsCountCharactersAndFollowJet)
-{
+TEST_F(JetFunctionsTest, FunctionsCountCharactersAndFollowJet) {
     struct Case {
         const char* sql;
         QVariant expected;
@@ -75,8 +73,7 @@ TEST_F(JetFunctionsTest, FunctionsCountCharactersAndFollowJet)
               "RightLeft left(");
 }
 
-TEST_F(JetFunctionsTest, NowAndDateAreStoredTextOfToday)
-{
+TEST_F(JetFunctionsTest, NowAndDateAreStoredTextOfToday) {
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_EQ(scalar("select date()").toString(), today + " 00:00:00");
     const QString now = scalar("select now()").toString();
@@ -86,8 +83,7 @@ TEST_F(JetFunctionsTest, NowAndDateAreStoredTextOfToday)
     EXPECT_EQ(scalar("select date('2024-01-31', '+1 day')").toString(), "2024-02-01");
 }
 
-TEST_F(JetFunctionsTest, StatementErrorsAreThrownWithTheDriverMessage)
-{
+TEST_F(JetFunctionsTest, StatementErrorsAreThrownWithTheDriverMessage) {
     EXPECT_THROW(ExecSQL("select * from missing_table"), AppError);
     EXPECT_THROW(OpenQuery("select mid('a', 0)"), AppError);
     try {
@@ -99,11 +95,11 @@ TEST_F(JetFunctionsTest, StatementErrorsAreThrownWithTheDriverMessage)
     }
 }
 
-TEST_F(JetFunctionsTest, TheFunctionsLandInTheLibraryQtUses)
-{
+TEST_F(JetFunctionsTest, TheFunctionsLandInTheLibraryQtUses) {
     // The functions are registered through the driver's handle; that only
     // works when Qt's plugin and this program share one libsqlite3.
-    EXPECT_EQ(scalar("select sqlite_version()").toString(), QString::fromLatin1(sqlite3_libversion()));
+    EXPECT_EQ(scalar("select sqlite_version()").toString(),
+              QString::fromLatin1(sqlite3_libversion()));
 #ifdef Q_OS_LINUX
     QFile maps("/proc/self/maps");
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
@@ -115,8 +111,7 @@ TEST_F(JetFunctionsTest, TheFunctionsLandInTheLibraryQtUses)
 #endif
 }
 
-TEST(ConnectionTest, OpenCloseAndFailure)
-{
+TEST(ConnectionTest, OpenCloseAndFailure) {
     TempAppDir dir;
     QString error;
     EXPECT_FALSE(TdmMain::openConnection(dir.file("no/such/folder/x.db"), &error));
@@ -127,9 +122,10 @@ TEST(ConnectionTest, OpenCloseAndFailure)
     ASSERT_TRUE(TdmMain::openConnection(DbFileName, &error));
     EXPECT_TRUE(TdmMain::isOpen());
     ExecSQLParams("create table p (a text, d text)", {});
-    ExecSQLParams("insert into p values (?, ?)",
-                  {QStringLiteral("x'; drop table p; --"), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))});
-    QSqlQuery q = OpenQuery("select a, d from p where a = ?", {QStringLiteral("x'; drop table p; --")});
+    ExecSQLParams("insert into p values (?, ?)", {QStringLiteral("x'; drop table p; --"),
+                                                  QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))});
+    QSqlQuery q =
+        OpenQuery("select a, d from p where a = ?", {QStringLiteral("x'; drop table p; --")});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toString(), "2024-03-05 07:08:09");
     TdmMain::closeConnection();

@@ -1,7 +1,7 @@
+#include "core/SchemaUpgrade.h"
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
-#include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
 #include "core/TdmMain.h"
 #include "support/ScriptedPrompter.h"
@@ -9,20 +9,19 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QSysInfo>
 #include <functional>
-#include <memory>
-#include <QFile>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
-QStringList tables()
-{
+QStringList tables() {
     QStringList names;
     QSqlQuery q = OpenQuery("select name from sqlite_master where type='table' and name not like "
                             "'sqlite%' order by name collate nocase");
@@ -31,8 +30,7 @@ QStringList tables()
     return names;
 }
 
-QStringList columns(const QString& table)
-{
+QStringList columns(const QString& table) {
     QStringList names;
     QSqlQuery q = OpenQuery("select name from pragma_table_info(?) order by cid", {table});
     while (q.next())
@@ -40,34 +38,32 @@ QStringList columns(const QString& table)
     return names;
 }
 
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
+QVariant scalar(const QString& sql, const QVariantList& values = {}) {
     QSqlQuery q = OpenQuery(sql, values);
     return q.next() ? q.value(0) : QVariant();
 }
 
-QString today() { return QDate::currentDate().toString("yyyy-MM-dd") + " 00:00:00"; }
+QString today() {
+    return QDate::currentDate().toString("yyyy-MM-dd") + " 00:00:00";
+}
 
 class SchemaTest : public ::testing::Test {
 protected:
     void TearDown() override { TdmMain::closeConnection(); }
     // A later start: definitions built again from the stored customField rows.
-    void restart()
-    {
+    void restart() {
         TdmMain::closeConnection();
         TdmMain::PrepareDatabase();
     }
     TempAppDir dir;
 };
 
-TEST_F(SchemaTest, EmptyDatabaseGetsTheFixedTablesAndStagingTable)
-{
+TEST_F(SchemaTest, EmptyDatabaseGetsTheFixedTablesAndStagingTable) {
     TdmMain::PrepareDatabase();
-    const QStringList expected = {"comsys",        "customField",      "expressDetail",
-                                  "expressList",   "expressList_Edit", "fmtType",
-                                  "fromInfo",      "pppgsets",         "ppvchfmt",
-                                  "ppvchfmt_BarCode", "QuickWayDefine", "shipType",
-                                  "toInfo"};
+    const QStringList expected = {
+        "comsys",         "customField", "expressDetail", "expressList", "expressList_Edit",
+        "fmtType",        "fromInfo",    "pppgsets",      "ppvchfmt",    "ppvchfmt_BarCode",
+        "QuickWayDefine", "shipType",    "toInfo"};
     EXPECT_EQ(tables(), expected);
     EXPECT_EQ(columns("expressList"), columns("expressList_Edit"));
     EXPECT_EQ(columns("expressList").size(), 23);
@@ -98,8 +94,7 @@ TEST_F(SchemaTest, EmptyDatabaseGetsTheFixedTablesAndStagingTable)
     EXPECT_EQ(SchemaUpgrade::GetPrimaryKeyColumns("expressList_Edit"), "ID");
 }
 
-TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables)
-{
+TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables) {
     TdmMain::PrepareDatabase();
     ExecSQL("insert into expressList(FNo) values ('old')");
     // What the table carries besides its columns survives the rebuild that
@@ -128,15 +123,17 @@ TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables)
     const QStringList list = columns("expressList");
     EXPECT_EQ(list.mid(23), QStringList({"user_datetm", "user_memoaa", "user_vchara"}));
     EXPECT_EQ(columns("expressList_Edit"), list);
-    EXPECT_EQ(columns("expressDetail"), QStringList({"ID", "ListID", "user_intpck", "user_moneya"}));
+    EXPECT_EQ(columns("expressDetail"),
+              QStringList({"ID", "ListID", "user_intpck", "user_moneya"}));
     EXPECT_EQ(columns("user_intpck"), QStringList({"ID", "FCode", "FName"}));
     EXPECT_EQ(columns("user_memoaa"), QStringList({"ID", "FCode", "FName"}));
-    EXPECT_TRUE(SchemaUpgrade::Definition("expressList").contains(
-        "user_vchara varchar(255) null default \"\",Primary Key(ID)"));
+    EXPECT_TRUE(SchemaUpgrade::Definition("expressList")
+                    .contains("user_vchara varchar(255) null default \"\",Primary Key(ID)"));
 
     // The row that existed keeps null; new rows get the defaults.
     ExecSQL("insert into expressList(FNo) values ('new')");
-    EXPECT_EQ(scalar("select count(*) from sqlite_master where name in ('byNo','recent')").toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from sqlite_master where name in ('byNo','recent')").toInt(),
+              2);
     EXPECT_EQ(scalar("select count(*) from recent").toInt(), 2);
     EXPECT_EQ(scalar("select ID from expressList where FNo='new'").toInt(), 2);
     QSqlQuery q = OpenQuery("select FNo, user_datetm, user_vchara from expressList order by ID");
@@ -156,7 +153,8 @@ TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables)
     // surplus columns and tables of other names stay.
     ExecSQL("alter table expressList add column extraCol varchar(5)");
     ExecSQL("create table myTable (a)");
-    ExecSQL("delete from customField where fieldName in ('user_vchara','user_datetm','user_intpck')");
+    ExecSQL(
+        "delete from customField where fieldName in ('user_vchara','user_datetm','user_intpck')");
     restart();
     EXPECT_EQ(columns("expressList").mid(23), QStringList({"user_memoaa", "extraCol"}));
     EXPECT_EQ(columns("expressDetail"), QStringList({"ID", "ListID", "user_moneya"}));
@@ -166,8 +164,7 @@ TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables)
     EXPECT_EQ(scalar("select count(*) from expressList").toInt(), 2);
 }
 
-TEST_F(SchemaTest, UnsafeCustomFieldNamesAreNotSpliced)
-{
+TEST_F(SchemaTest, UnsafeCustomFieldNamesAreNotSpliced) {
     TdmMain::PrepareDatabase();
     ExecSQL("insert into customField(tableName,fieldName,dataType,fieldType) values "
             "('expressList','user_x default 1,Primary Key(FNo)) --','VarChar',1)");
@@ -182,8 +179,7 @@ TEST_F(SchemaTest, UnsafeCustomFieldNamesAreNotSpliced)
     EXPECT_EQ(columns("toInfo").size(), 10);
 }
 
-TEST_F(SchemaTest, OlderTablesGetMissingColumnsAndKeepTheirRows)
-{
+TEST_F(SchemaTest, OlderTablesGetMissingColumnsAndKeepTheirRows) {
     ASSERT_TRUE(TdmMain::openConnection(DbFileName));
     // An older release: fewer columns, a narrower toCity, rows already there.
     ExecSQL("create table expressList (ID integer primary key autoincrement, FNo varchar(20), "
@@ -207,14 +203,14 @@ TEST_F(SchemaTest, OlderTablesGetMissingColumnsAndKeepTheirRows)
     EXPECT_EQ(scalar("select toCity from expressList").toString(), "乌鲁木齐市天山区");
 }
 
-TEST_F(SchemaTest, QuickFillRuleSetsFollowTheirVersionDates)
-{
+TEST_F(SchemaTest, QuickFillRuleSetsFollowTheirVersionDates) {
     const QString sysPar = AppDir + "SysPar.ini";
     struct Case {
         const char* stored; // "" = key missing
         bool replaced;
     };
-    const Case cases[] = {{"", true}, {"2009-2-17", false}, {"2009-2-16", true}, {"2010-1-1", false}};
+    const Case cases[] = {
+        {"", true}, {"2009-2-17", false}, {"2009-2-16", true}, {"2010-1-1", false}};
     for (const Case& c : cases) {
         QFile::remove(sysPar);
         TdmMain::PrepareDatabase();
@@ -236,8 +232,7 @@ TEST_F(SchemaTest, QuickFillRuleSetsFollowTheirVersionDates)
     }
 }
 
-TEST_F(SchemaTest, BuiltInRuleRowsAndRestoringWithoutVersion)
-{
+TEST_F(SchemaTest, BuiltInRuleRowsAndRestoringWithoutVersion) {
     TdmMain::PrepareDatabase();
     struct Case {
         QString name;
@@ -262,16 +257,16 @@ TEST_F(SchemaTest, BuiltInRuleRowsAndRestoringWithoutVersion)
     ExecSQL("update QuickWayDefine set FDefine='mine'");
     ExecSQL("insert into QuickWayDefine(FName,FRow,FDefine) values ('拍拍',2,'extra')");
     SchemaUpgrade::InstallQuickWaySet("拍拍");
-    EXPECT_EQ(scalar("select group_concat(FDefine) from QuickWayDefine where FName='拍拍'").toString(),
-              cases[1].define);
+    EXPECT_EQ(
+        scalar("select group_concat(FDefine) from QuickWayDefine where FName='拍拍'").toString(),
+        cases[1].define);
     SchemaUpgrade::InstallQuickWaySet("mine-only");
     EXPECT_EQ(scalar("select count(*) from QuickWayDefine where FDefine='mine'").toInt(), 2);
 }
 
 // ---- start-up: compaction and connection ----
 
-QString bloat()
-{
+QString bloat() {
     // Leaves free pages behind so that a compaction makes the file smaller.
     EXPECT_TRUE(TdmMain::openConnection(DbFileName));
     ExecSQL("create table junk (a)");
@@ -286,8 +281,7 @@ QString bloat()
 
 class StartTest : public SchemaTest {};
 
-TEST_F(StartTest, WeeklyCompactionFollowsTheLastDate)
-{
+TEST_F(StartTest, WeeklyCompactionFollowsTheLastDate) {
     const QString sysPar = AppDir + "SysPar.ini";
     const QDate now = QDate::currentDate();
     struct Case {
@@ -317,15 +311,13 @@ TEST_F(StartTest, WeeklyCompactionFollowsTheLastDate)
     EXPECT_TRUE(QDir(AppDir).entryList({"~SM*"}).isEmpty());
 }
 
-void writeLock(const QString& name, qint64 pid)
-{
+void writeLock(const QString& name, qint64 pid) {
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray::number(pid) + "\nother\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 }
 
-TEST_F(StartTest, CompactionStaysAwayFromAFileAnotherProcessHolds)
-{
+TEST_F(StartTest, CompactionStaysAwayFromAFileAnotherProcessHolds) {
     const QString lock = TdmMain::lockFileName(DbFileName);
     EXPECT_EQ(lock, AppDir + "Tovenmark.ldb");
 
@@ -343,10 +335,12 @@ TEST_F(StartTest, CompactionStaysAwayFromAFileAnotherProcessHolds)
     const Case cases[] = {
         {"no lock", [] {}, true},
         {"live foreign process", [&] { writeLock(lock, 1); }, false},
-        {"this process", [&] {
+        {"this process",
+         [&] {
              own = std::make_unique<QLockFile>(lock);
              ASSERT_TRUE(own->tryLock());
-         }, true},
+         },
+         true},
         {"stale", [&] { writeLock(lock, deadPid > 0 ? deadPid : 999999); }, true},
     };
     for (const Case& c : cases) {
@@ -368,8 +362,7 @@ TEST_F(StartTest, CompactionStaysAwayFromAFileAnotherProcessHolds)
     EXPECT_FALSE(TdmMain::CompactDatabase(AppDir + "missing.db", {}));
 }
 
-TEST_F(StartTest, ConnectionFailureIsShownAndEndsTheStart)
-{
+TEST_F(StartTest, ConnectionFailureIsShownAndEndsTheStart) {
     {
         QFile f(DbFileName);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -387,8 +380,7 @@ TEST_F(StartTest, ConnectionFailureIsShownAndEndsTheStart)
     EXPECT_FALSE(TdmMain::isOpen());
 }
 
-TEST_F(StartTest, SchemaErrorsAreThrownAfterTheConnectionIsOpen)
-{
+TEST_F(StartTest, SchemaErrorsAreThrownAfterTheConnectionIsOpen) {
     ASSERT_TRUE(TdmMain::openConnection(DbFileName));
     // A view named like a fixed table cannot take the columns it lacks.
     ExecSQL("create view comsys as select 1 as id");

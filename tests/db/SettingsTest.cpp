@@ -1,7 +1,7 @@
+#include "core/Settings.h"
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
-#include "core/Settings.h"
 #include "core/TdmMain.h"
 #include "support/TestEnv.h"
 
@@ -18,8 +18,7 @@ protected:
     TempAppDir dir;
 };
 
-int rows(const QString& sql, const QVariantList& values)
-{
+int rows(const QString& sql, const QVariantList& values) {
     QSqlQuery q = OpenQuery(sql, values);
     int n = 0;
     while (q.next())
@@ -27,8 +26,7 @@ int rows(const QString& sql, const QVariantList& values)
     return n;
 }
 
-TEST_F(SettingsTest, ComSysStoresOneRowPerNameWithItsDefaultForBlanks)
-{
+TEST_F(SettingsTest, ComSysStoresOneRowPerNameWithItsDefaultForBlanks) {
     struct Case {
         QString value, def, stored;
     };
@@ -50,8 +48,7 @@ TEST_F(SettingsTest, ComSysStoresOneRowPerNameWithItsDefaultForBlanks)
     EXPECT_EQ(ReadComSys("NULLED", "x"), "");
 }
 
-TEST_F(SettingsTest, PgSetKeysAreUpperCasedAndFoundInAnyCase)
-{
+TEST_F(SettingsTest, PgSetKeysAreUpperCasedAndFoundInAnyCase) {
     WritePgSet("papersize", "vchexpress_sign_user_1", "9");
     WritePgSet("papersize", "vchexpress_sign_user_1", "11");
     WritePgSet("BACKGROUNDIMAGE_URL", "", "");
@@ -66,8 +63,7 @@ TEST_F(SettingsTest, PgSetKeysAreUpperCasedAndFoundInAnyCase)
     EXPECT_EQ(ReadPgSet("BACKGROUNDIMAGE_URL", "", "none"), "");
 }
 
-TEST(IniTest, ReadsNeverCreateAndWritesKeepOtherLines)
-{
+TEST(IniTest, ReadsNeverCreateAndWritesKeepOtherLines) {
     TempAppDir dir;
     const QString file = dir.file("config/TfrmMain.ini");
     EXPECT_EQ(ReadIniString(file, "sysPar", "NearDayRepeat", "1"), "1");
@@ -113,8 +109,7 @@ TEST(IniTest, ReadsNeverCreateAndWritesKeepOtherLines)
     EXPECT_LT(text.indexOf("NearDayRepeatDays"), text.indexOf("[Other]"));
 }
 
-TEST(IniTest, FailedWritesRaiseAndWriteNothing)
-{
+TEST(IniTest, FailedWritesRaiseAndWriteNothing) {
     TempAppDir dir;
     const QString file = dir.file("SysPar.ini");
     try {
