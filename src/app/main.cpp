@@ -1,14 +1,56 @@
+#include "core/AppError.h"
 #include "core/AppPaths.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "core/DataRoutines.h"
+#include "core/Startup.h"
+#include "core/TdmMain.h"
+#include "app/gui/TestHook.h"
+#include "app/gui/WindowWiring.h"
+#include "shell/main/TApplication.h"
+#include "shell/main/TfrmBase.h"
+#include "shell/main/TfrmLoading.h"
+#include "shell/main/TfrmMain.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tovenmark"));
+    InstallTestPrompter();
+    TfrmBase::InstallFontSubstitutions();
     SetAppDir(QCoreApplication::applicationDirPath());
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Morrowin快递单打印软件Tovenmark专业版"));
-    w.showMaximized();
-    return app.exec();
+    if (!CheckDatabaseFile())
+        return 0;
+    CreateAppFolders();
+
+    if (!RunWriteTest())
+        return 0;
+    // Held for the whole run; released before a restart starts the next one.
+    std::unique_ptr<QLockFile> instanceLock = LockInstanceOrTell(DbFileName);
+    if (!instanceLock)
+        return 0;
+
+    auto loading = std::make_unique<TfrmLoading>();
+    loading->ShowNow();
+    try {
+        if (!TdmMain::DataModuleCreate())
+            return 0;
+    } catch (...) {
+        // A failed schema step is reported; the program still starts.
+        loading.reset();
+        ShowAppException(std::current_exception());
+    }
+    loading.reset();
+
+    WireWindows();
+    int rc = 0;
+    {
+        TfrmMain frmMain;
+        frmMain.ShowAsSaved();
+        ArmTestHook(frmMain);
+        rc = app.exec();
+    }
+    TdmMain::closeConnection();
+    instanceLock.reset();
+    if (RestartRequested())
+        StartNewInstance(QCoreApplication::applicationFilePath());
+    return rc;
 }

@@ -1,0 +1,5 @@
+#include "app/gui/WindowWiring.h"
+
+#include "shell/main/TfrmMain.h"
+
+void WireWindows() {}

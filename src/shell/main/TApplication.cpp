@@ -1,0 +1,31 @@
+#include "shell/main/TApplication.h"
+
+#include "core/AppError.h"
+#include "core/Prompter.h"
+
+void ShowAppException(std::exception_ptr error)
+{
+    const QString caption = QStringLiteral("Morrowin软件");
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort&) {
+    } catch (const AppError& e) {
+        Prompter::current().warn(e.text(), caption);
+    } catch (const std::exception& e) {
+        Prompter::current().warn(QString::fromUtf8(e.what()), caption);
+    } catch (...) {
+        Prompter::current().warn(QStringLiteral("发生了未知错误。"), caption);
+    }
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowAppException(std::current_exception());
+        return false;
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell/main/TfrmBase.h"
+
+// "关于…": program name, version and a way to the system information program.
+class TfrmAbout : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget* parent = nullptr);
+
+    // "内部版本号：<major> (Build:<minor>)" from the program's version text.
+    static QString VersionLabel(const QString& versionText);
+    // Starts the system information program; says so when there is none.
+    static void btnSysInfoClick();
+};

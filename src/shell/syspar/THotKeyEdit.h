@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QKeySequenceEdit>
+
+// A shortcut editor that holds one key combination: a stored shortcut word
+// has room for one key, so each new combination replaces the previous one
+// instead of starting a multi-key sequence.
+class THotKeyEdit : public QKeySequenceEdit {
+    Q_OBJECT
+public:
+    using QKeySequenceEdit::QKeySequenceEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};

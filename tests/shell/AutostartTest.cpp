@@ -1,0 +1,65 @@
+#include "shell/syspar/Autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class AutostartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        if (m_old.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_old);
+    }
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+TEST_F(AutostartTest, EntryLivesInTheXdgConfigFolder)
+{
+    EXPECT_EQ(AutostartLocation(), m_dir.path() + QStringLiteral("/autostart/Tovenmark.desktop"));
+    EXPECT_TRUE(ReadAutostart().isEmpty());
+    RemoveAutostart(); // nothing there: no error
+}
+
+TEST_F(AutostartTest, WritesReadsAndRemovesAwkwardPaths)
+{
+    const QString paths[] = {
+        QStringLiteral("/opt/tovenmark/tovenmark"),
+        QStringLiteral("/home/张三/my apps/tovenmark"),
+        QStringLiteral("/tmp/a \"quoted\" $HOME `x` 100% back\\slash/tovenmark"),
+    };
+    for (const QString& program : paths) {
+        SCOPED_TRACE(program.toStdString());
+        WriteAutostart(program);
+        EXPECT_EQ(ReadAutostart(), program);
+        EXPECT_EQ(ProgramFromDesktopExec(DesktopExecFor(program)), program);
+        QFile f(AutostartLocation());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
+        f.close();
+        RemoveAutostart();
+        EXPECT_FALSE(QFile::exists(AutostartLocation()));
+        EXPECT_TRUE(ReadAutostart().isEmpty());
+    }
+}
+
+TEST_F(AutostartTest, DesktopExecQuotingFollowsTheDesktopEntryRules)
+{
+    // Spaces inside quotes; `"`, `$`, backquote and backslash escaped, then
+    // backslashes doubled for the string value; % doubled.
+    EXPECT_EQ(DesktopExecFor(QStringLiteral("/a b/c")), QStringLiteral("\"/a b/c\""));
+    EXPECT_EQ(DesktopExecFor(QStringLiteral("/a\"$%")), QStringLiteral("\"/a\\\\\"\\\\$%%\""));
+    EXPECT_EQ(ProgramFromDesktopExec(QStringLiteral("/usr/bin/prog --flag")),
+              QStringLiteral("/usr/bin/prog"));
+}
