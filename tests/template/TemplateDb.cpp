@@ -1,6 +1,5 @@
 #include "TemplateDb.h"
 
-#include "core/AppPaths.h"
 #include "core/TdmMain.h"
 
 #include <QSqlError>
@@ -22,47 +21,9 @@ QSqlQuery runQuery(const QString& sql, const QVariantList& values) {
 } // namespace
 
 TemplateDb::TemplateDb() {
-    QString error;
-    if (!TdmMain::openConnection(DbFileName, &error))
-        ADD_FAILURE() << error.toStdString();
-    const char* tables[] = {
-        "create table ppvchfmt(id integer primary key autoincrement,"
-        "FCode varchar(50) collate nocase default '',FFlag varchar(50) collate nocase default '',"
-        "FCtrlName varchar(50) collate nocase default '',FCaption varchar(255) collate nocase "
-        "default '',"
-        "FFml varchar(255) collate nocase default '',FPic varchar(50) collate nocase default '',"
-        "FSuffix varchar(255) collate nocase default '',FLeft integer default 0,FTop integer "
-        "default 0,"
-        "FWidth integer default 0,FHeight integer default 0,FAlign smallint default 0,"
-        "FLayout smallint default 0,FFntName varchar(50) collate nocase default '',"
-        "FFntColor integer default 0,FFntHeight smallint default 0,FFntStyle smallint default 0,"
-        "FTtlFntName varchar(50) collate nocase default '',FTtlFntColor integer default 0,"
-        "FTtlFntHeight smallint default 0,FTtlFntStyle smallint default 0,"
-        "FBodyRowCount integer default 0,FClmFlag smallint default 0,"
-        "FAuxCap varchar(200) collate nocase default '',FCapAlign smallint default 0,"
-        "FAutoSize varchar(1) collate nocase default '',FTransParent varchar(1) collate nocase "
-        "default '',"
-        "FLineTop varchar(1) collate nocase default '',FLineLeft varchar(1) collate nocase default "
-        "'',"
-        "FLineBot varchar(1) collate nocase default '',FLineRht varchar(1) collate nocase default "
-        "'',"
-        "FReqSum varchar(1) collate nocase default '',FollowGrid varchar(1) collate nocase default "
-        "'')",
-        "create table ppvchfmt_BarCode(FCode varchar(50) collate nocase default '',"
-        "FFlag varchar(50) collate nocase default '',FType varchar(50) collate nocase default '',"
-        "checkChar varchar(1) collate nocase default '',showCode varchar(1) collate nocase default "
-        "'',"
-        "tallGuardBars varchar(1) collate nocase default '',primary key(FCode,FFlag))",
-        "create table pppgsets(id integer primary key autoincrement,"
-        "FCode varchar(50) collate nocase not null default '',"
-        "FFlag varchar(50) collate nocase not null default '',"
-        "FValue varchar(252) collate nocase not null default '')",
-        "create table fmtType(ID integer primary key autoincrement,"
-        "FName varchar(50) collate nocase default '',isDefault smallint default 0)",
-    };
+    TdmMain::PrepareDatabase();
+    // Nothing here must survive a crash; the tests run faster without syncs.
     exec("pragma synchronous=off");
-    for (const char* sql : tables)
-        exec(QString::fromUtf8(sql));
 }
 
 TemplateDb::~TemplateDb() {

@@ -4,6 +4,7 @@
 #include "core/AppPaths.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "core/SqlSavepoint.h"
 #include "core/TdmMain.h"
 #include "printing/template/TemplateColumns.h"
 
@@ -201,9 +202,8 @@ void TemplateStore::save(const Template& t) {
     if (code.isEmpty())
         throw AppError(QStringLiteral("打印格式代码为空，不能保存。"));
 
-    QSqlDatabase db = connMain();
-    if (!db.transaction())
-        throw AppError(db.lastError().text());
+    // The settings write at the end shares connMain, so it is inside too.
+    SqlSavepoint transaction;
     try {
         run(QStringLiteral("delete from %1 where upper(FCode)=? and (FFlag is null or FFlag<>?)")
                 .arg(ElementTable),
@@ -265,13 +265,10 @@ void TemplateStore::save(const Template& t) {
         }
         WritePgSet(QStringLiteral("BACKGROUNDIMAGE"), settingsFlag(code),
                    nonNull(t.backgroundFile));
-        if (!db.commit())
-            throw AppError(db.lastError().text());
+        transaction.commit();
     } catch (const AppError&) {
-        db.rollback();
         throw;
     } catch (const std::exception& ex) {
-        db.rollback();
         throw AppError(QString::fromUtf8(ex.what()));
     }
 }
@@ -422,35 +419,19 @@ void TemplateStore::rename(int templateId, const QString& newName) {
 
 void TemplateStore::remove(int templateId) {
     const QString code = codeFor(templateId).toUpper();
-    QSqlDatabase db = connMain();
-    if (!db.transaction())
-        throw AppError(db.lastError().text());
-    try {
-        run(QStringLiteral("delete from fmtType where ID=?"), {templateId});
-        run(QStringLiteral("delete from %1 where upper(FCode)=?").arg(ElementTable), {code});
-        run(QStringLiteral("delete from %1 where upper(FCode)=?").arg(kBarcodeTable), {code});
-        run(QStringLiteral("delete from pppgsets where upper(FFlag)=?"), {settingsFlag(code)});
-        if (!db.commit())
-            throw AppError(db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    SqlSavepoint transaction;
+    run(QStringLiteral("delete from fmtType where ID=?"), {templateId});
+    run(QStringLiteral("delete from %1 where upper(FCode)=?").arg(ElementTable), {code});
+    run(QStringLiteral("delete from %1 where upper(FCode)=?").arg(kBarcodeTable), {code});
+    run(QStringLiteral("delete from pppgsets where upper(FFlag)=?"), {settingsFlag(code)});
+    transaction.commit();
 }
 
 void TemplateStore::setDefault(int templateId) {
-    QSqlDatabase db = connMain();
-    if (!db.transaction())
-        throw AppError(db.lastError().text());
-    try {
-        run(QStringLiteral("update fmtType set isDefault=0"));
-        run(QStringLiteral("update fmtType set isDefault=1 where ID=?"), {templateId});
-        if (!db.commit())
-            throw AppError(db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    SqlSavepoint transaction;
+    run(QStringLiteral("update fmtType set isDefault=0"));
+    run(QStringLiteral("update fmtType set isDefault=1 where ID=?"), {templateId});
+    transaction.commit();
 }
 
 int TemplateStore::idByName(const QString& name) {
