@@ -74,6 +74,12 @@ Template richTemplate(const QString& picturePath) {
     g.columns = {c1, c2, c3};
     g.recomputeSize();
     t.add(g);
+    // A second grid keeps its own columns, told apart by the grid's name.
+    TemplateGrid second;
+    second.name = "ggdSecond";
+    second.columns = {c3, c1};
+    second.recomputeSize();
+    t.add(second);
 
     TemplateLabel l;
     l.prefixText = "收件人：";
