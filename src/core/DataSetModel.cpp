@@ -77,10 +77,11 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return m_ds->value(index.row(), f);
     case Qt::TextAlignmentRole: {
+        // Numbers line up on the right, unless shown as a looked-up name.
         const int t = m_ds->field(f).type.id();
-        const bool number = t == QMetaType::Int || t == QMetaType::LongLong ||
+        const bool number = !m_ds->field(f).onGetText && (t == QMetaType::Int || t == QMetaType::LongLong ||
                             t == QMetaType::Double || t == QMetaType::UInt ||
-                            t == QMetaType::ULongLong;
+                            t == QMetaType::ULongLong);
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default:

@@ -4,7 +4,7 @@ namespace {
 
 // The goods lines of one waybill: changes stay in the data set until the
 // waybill is saved, inside the save's transaction, or are dropped on cancel.
-class CachedDetail : public DataSetFixture {
+class DataSetCachedLines : public DataSetFixture {
 protected:
     void SetUp() override
     {
@@ -60,7 +60,7 @@ protected:
     const QStringList original{"7|a|1", "7|b|2", "7|c|3", "8|z|9"};
 };
 
-TEST_F(CachedDetail, ChangesStayInTheCacheAndCancelDropsThem)
+TEST_F(DataSetCachedLines, ChangesStayInTheCacheAndCancelDropsThem)
 {
     changeLines();
     EXPECT_TRUE(qryDetail.hasPendingUpdates());
@@ -75,7 +75,7 @@ TEST_F(CachedDetail, ChangesStayInTheCacheAndCancelDropsThem)
     EXPECT_EQ(stored(), original);
 }
 
-TEST_F(CachedDetail, SaveAppliesAllChangesAndReadsTheNewIdBack)
+TEST_F(DataSetCachedLines, SaveAppliesAllChangesAndReadsTheNewIdBack)
 {
     changeLines();
     saveWaybill(7);
@@ -91,7 +91,7 @@ TEST_F(CachedDetail, SaveAppliesAllChangesAndReadsTheNewIdBack)
     EXPECT_EQ(column(qryDetail, "goods"), (QStringList{"a", "c", "d"}));
 }
 
-TEST_F(CachedDetail, AFailingLineLeavesTableAndCacheAsTheyWere)
+TEST_F(DataSetCachedLines, AFailingLineLeavesTableAndCacheAsTheyWere)
 {
     changeLines();
     qryDetail.append();
@@ -108,7 +108,7 @@ TEST_F(CachedDetail, AFailingLineLeavesTableAndCacheAsTheyWere)
     EXPECT_EQ(stored(), (QStringList{"0|a|5", "7|c|3", "8|z|9", "0|d|4", "0|bad|1"}));
 }
 
-TEST_F(CachedDetail, RolledBackSaveCanBeRepeated)
+TEST_F(DataSetCachedLines, RolledBackSaveCanBeRepeated)
 {
     changeLines();
     ASSERT_TRUE(connMain().transaction());
@@ -124,7 +124,7 @@ TEST_F(CachedDetail, RolledBackSaveCanBeRepeated)
     EXPECT_EQ(stored(), (QStringList{"7|a|5", "7|c|3", "8|z|9", "7|d|4"}));
 }
 
-TEST_F(CachedDetail, ALineStillBeingEditedIsPostedBeforeApplying)
+TEST_F(DataSetCachedLines, ALineStillBeingEditedIsPostedBeforeApplying)
 {
     qryDetail.first();
     qryDetail.setValue("goods", "A");

@@ -7,7 +7,7 @@
 
 namespace {
 
-class ModelTest : public DataSetFixture {
+class DataSetGrid : public DataSetFixture {
 protected:
     void SetUp() override
     {
@@ -54,7 +54,7 @@ protected:
     DataSetModel model{&ds};
 };
 
-TEST_F(ModelTest, ShowsVisibleFieldsWithLabelsAndDisplayTexts)
+TEST_F(DataSetGrid, ShowsVisibleFieldsWithLabelsAndDisplayTexts)
 {
     EXPECT_EQ(headers(), (QStringList{"单号", "日期", "qty", "快递公司", "FMemo", "marked"}));
     EXPECT_EQ(model.rowCount(), 3);
@@ -63,7 +63,7 @@ TEST_F(ModelTest, ShowsVisibleFieldsWithLabelsAndDisplayTexts)
     EXPECT_EQ(model.index(0, 2).data(Qt::EditRole).toDouble(), 1234.5);
 }
 
-TEST(DisplayFormat, PicturesOfNumbersAndDates)
+TEST(DataSetDisplayFormat, PicturesOfNumbersAndDates)
 {
     struct Case {
         QString picture;
@@ -92,7 +92,7 @@ TEST(DisplayFormat, PicturesOfNumbersAndDates)
             << c.picture.toStdString() << " " << c.value.toString().toStdString();
 }
 
-TEST_F(ModelTest, EditsWriteThroughTheDataSet)
+TEST_F(DataSetGrid, EditsWriteThroughTheDataSet)
 {
     const int fnoCol = model.columnOfField("FNo");
     EXPECT_TRUE(model.flags(model.index(1, fnoCol)) & Qt::ItemIsEditable);
@@ -114,7 +114,7 @@ TEST_F(ModelTest, EditsWriteThroughTheDataSet)
     EXPECT_FALSE(model.flags(model.index(0, fnoCol)) & Qt::ItemIsEditable);
 }
 
-TEST_F(ModelTest, SortCyclesAscendingDescendingAndOffKeepingTheRow)
+TEST_F(DataSetGrid, SortCyclesAscendingDescendingAndOffKeepingTheRow)
 {
     const int fnoCol = model.columnOfField("FNo");
     ds.locate("FNo", "B2");
@@ -137,7 +137,7 @@ TEST_F(ModelTest, SortCyclesAscendingDescendingAndOffKeepingTheRow)
     EXPECT_TRUE(ds.sort().isEmpty());
 }
 
-TEST_F(ModelTest, ViewAndDataSetShareTheCurrentRow)
+TEST_F(DataSetGrid, ViewAndDataSetShareTheCurrentRow)
 {
     QTableView view;
     view.setModel(&model);
@@ -159,7 +159,7 @@ TEST_F(ModelTest, ViewAndDataSetShareTheCurrentRow)
     EXPECT_EQ(shown(1).first(), "C3");
 }
 
-TEST_F(ModelTest, DisabledControlsStayStillWhileTheRowsAreWalked)
+TEST_F(DataSetGrid, DisabledControlsStayStillWhileTheRowsAreWalked)
 {
     QTableView view;
     view.setModel(&model);

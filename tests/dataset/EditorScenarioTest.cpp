@@ -17,7 +17,7 @@ const QString kColumns = QStringLiteral("ID,shipType,FNo,FDate,toName,toAdd,clie
 // The waybill editor as the waybill window drives it: one row of the
 // staging table, entry widgets bound to its columns, the save checks in
 // beforePost and every post written to the staging table at once.
-class EditorScenario : public DataSetFixture {
+class DataSetEditor : public DataSetFixture {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ protected:
     QStringList log;
 };
 
-TEST_F(EditorScenario, EditsThroughBoundWidgetsArePostedToTheStagingRowOnly)
+TEST_F(DataSetEditor, EditsThroughBoundWidgetsArePostedToTheStagingRowOnly)
 {
     loadEditRecord(1);
     EXPECT_EQ(fno.text(), "SF0001");
@@ -111,7 +111,7 @@ TEST_F(EditorScenario, EditsThroughBoundWidgetsArePostedToTheStagingRowOnly)
     EXPECT_EQ(rows("select FNo,shipType from expressList"), QStringList{"SF0001|2"});
 }
 
-TEST_F(EditorScenario, CancelRestoresValuesAndWidgets)
+TEST_F(DataSetEditor, CancelRestoresValuesAndWidgets)
 {
     loadEditRecord(1);
     type(&fno, "XY");
@@ -127,7 +127,7 @@ TEST_F(EditorScenario, CancelRestoresValuesAndWidgets)
     EXPECT_EQ(rows("select FNo,shipType from expressList_Edit"), QStringList{"SF0001|2"});
 }
 
-TEST_F(EditorScenario, RejectedSaveKeepsTheEditStateAndTheStoredRow)
+TEST_F(DataSetEditor, RejectedSaveKeepsTheEditStateAndTheStoredRow)
 {
     struct Case {
         const char* name;
@@ -164,7 +164,7 @@ TEST_F(EditorScenario, RejectedSaveKeepsTheEditStateAndTheStoredRow)
     }
 }
 
-TEST_F(EditorScenario, NewWaybillRunsItsDefaultsAndIsStoredWithIdMinusOne)
+TEST_F(DataSetEditor, NewWaybillRunsItsDefaultsAndIsStoredWithIdMinusOne)
 {
     loadEditRecord({});
     EXPECT_EQ(log, (QStringList{"afterScroll", "beforeInsert", "newRecord", "afterInsert",
@@ -190,7 +190,7 @@ TEST_F(EditorScenario, NewWaybillRunsItsDefaultsAndIsStoredWithIdMinusOne)
     EXPECT_TRUE(fno.text().isEmpty());
 }
 
-TEST_F(EditorScenario, TypingIntoAnEmptyEditorStartsANewWaybill)
+TEST_F(DataSetEditor, TypingIntoAnEmptyEditorStartsANewWaybill)
 {
     loadEditRecord(1);
     exec("delete from expressList_Edit");
@@ -205,7 +205,7 @@ TEST_F(EditorScenario, TypingIntoAnEmptyEditorStartsANewWaybill)
     EXPECT_EQ(qryEdit.value("shipType").toInt(), 1);
 }
 
-TEST_F(EditorScenario, ReadOnlyDataSetLocksWidgetsAndRefusesChanges)
+TEST_F(DataSetEditor, ReadOnlyDataSetLocksWidgetsAndRefusesChanges)
 {
     loadEditRecord(1);
     qryEdit.setReadOnly(true);

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Binders : public DataSetFixture {
+class DataSetBinders : public DataSetFixture {
 protected:
     void SetUp() override
     {
@@ -34,7 +34,7 @@ protected:
     FieldBinder* shipBinder = nullptr;
 };
 
-TEST_F(Binders, FollowTheCurrentRow)
+TEST_F(DataSetBinders, FollowTheCurrentRow)
 {
     EXPECT_EQ(fno.text(), "A1");
     EXPECT_EQ(date.date(), QDate(2026, 12, 13));
@@ -49,7 +49,7 @@ TEST_F(Binders, FollowTheCurrentRow)
     EXPECT_FALSE(ship.isEnabled());
 }
 
-TEST_F(Binders, DateEditKeepsTheStoredTimeOfDay)
+TEST_F(DataSetBinders, DateEditKeepsTheStoredTimeOfDay)
 {
     date.setDate(QDate(2026, 12, 1));
     EXPECT_EQ(ds.state(), DataSet::State::Edit);
@@ -59,7 +59,7 @@ TEST_F(Binders, DateEditKeepsTheStoredTimeOfDay)
               QStringList{"2026-12-01 10:11:12"});
 }
 
-TEST_F(Binders, TypingInTheMiddleKeepsTheCaret)
+TEST_F(DataSetBinders, TypingInTheMiddleKeepsTheCaret)
 {
     fno.setFocus();
     fno.setCursorPosition(1);
@@ -70,7 +70,7 @@ TEST_F(Binders, TypingInTheMiddleKeepsTheCaret)
     EXPECT_EQ(ds.value("FNo").toString(), "Ax1");
 }
 
-TEST_F(Binders, RefillingAComboLeavesTheFieldAlone)
+TEST_F(DataSetBinders, RefillingAComboLeavesTheFieldAlone)
 {
     int edited = 0;
     QObject::connect(shipBinder, &FieldBinder::edited, [&] { ++edited; });

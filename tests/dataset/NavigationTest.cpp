@@ -4,7 +4,7 @@
 
 namespace {
 
-class Navigation : public DataSetFixture {
+class DataSetNavigation : public DataSetFixture {
 protected:
     void SetUp() override
     {
@@ -24,7 +24,7 @@ protected:
     QStringList scrolled;
 };
 
-TEST_F(Navigation, WalksRowsWithBofAndEof)
+TEST_F(DataSetNavigation, WalksRowsWithBofAndEof)
 {
     ds.open();
     QStringList seen;
@@ -48,7 +48,7 @@ TEST_F(Navigation, WalksRowsWithBofAndEof)
     EXPECT_TRUE(IsDataSetEmpty(&ds));
 }
 
-TEST_F(Navigation, RefreshAndLocateReturnsToTheRowWithoutScrollingThroughTheReopen)
+TEST_F(DataSetNavigation, RefreshAndLocateReturnsToTheRowWithoutScrollingThroughTheReopen)
 {
     ds.open();
     ds.locate("FNo", "C3");
@@ -65,7 +65,7 @@ TEST_F(Navigation, RefreshAndLocateReturnsToTheRowWithoutScrollingThroughTheReop
     ASSERT_TRUE(ds.afterScroll);
 }
 
-TEST_F(Navigation, RefreshAndLocateReattachesTheHandlerWhenTheReopenFails)
+TEST_F(DataSetNavigation, RefreshAndLocateReattachesTheHandlerWhenTheReopenFails)
 {
     ds.open();
     ds.setSql("select * from noSuchTable");
@@ -80,7 +80,7 @@ TEST_F(Navigation, RefreshAndLocateReattachesTheHandlerWhenTheReopenFails)
     EXPECT_EQ(scrolled, QStringList{"A1"});
 }
 
-TEST_F(Navigation, ApplyFilterDropsOnlyALeadingAndWord)
+TEST_F(DataSetNavigation, ApplyFilterDropsOnlyALeadingAndWord)
 {
     struct Case {
         QString given, filter;
@@ -107,7 +107,7 @@ TEST_F(Navigation, ApplyFilterDropsOnlyALeadingAndWord)
     EXPECT_EQ(ds.value("FNo").toString(), "B2");
 }
 
-TEST_F(Navigation, SortWrapsTheStatementAndKeepsItsValuesBound)
+TEST_F(DataSetNavigation, SortWrapsTheStatementAndKeepsItsValuesBound)
 {
     ds.setSql("select * from expressList where shipType=:ship order by FNo", {1});
     ds.setSort("qty DESC");
@@ -121,7 +121,7 @@ TEST_F(Navigation, SortWrapsTheStatementAndKeepsItsValuesBound)
     EXPECT_EQ(column(ds, "FNo"), (QStringList{"A1", "B2", "C3"}));
 }
 
-TEST_F(Navigation, NamedPlaceholdersAndDoubledColons)
+TEST_F(DataSetNavigation, NamedPlaceholdersAndDoubledColons)
 {
     struct Case {
         QString sql, positional;
@@ -141,7 +141,7 @@ TEST_F(Navigation, NamedPlaceholdersAndDoubledColons)
     EXPECT_EQ(column(ds, "FNo"), (QStringList{"B2", "D4"}));
 }
 
-TEST_F(Navigation, SumOfQueryUsesTheSameValuesAndKeepsQuotedTextIntact)
+TEST_F(DataSetNavigation, SumOfQueryUsesTheSameValuesAndKeepsQuotedTextIntact)
 {
     ds.setSql("select qty, FNo as FOrderNo from expressList where toName<>'ABC' and shipType=?"
               " ORDER BY FNo",
@@ -159,7 +159,7 @@ TEST_F(Navigation, SumOfQueryUsesTheSameValuesAndKeepsQuotedTextIntact)
     EXPECT_THROW(SumOfQuery(ds, "sum(qty)", 0), AppError);
 }
 
-TEST_F(Navigation, BookmarksFindRowsByKeyOrPosition)
+TEST_F(DataSetNavigation, BookmarksFindRowsByKeyOrPosition)
 {
     ds.open();
     ds.locate("FNo", "C3");
