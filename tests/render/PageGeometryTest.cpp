@@ -7,15 +7,17 @@ namespace {
 TEST(PageGeometry, AutomaticMarginsFollowTheUnprintableArea) {
     struct Case {
         const char* name;
-        int offsetPx;      // unprintable border on each side at 96 dpi
-        double marginMm;   // top and left margin of the template
+        int offsetPx;    // unprintable border on each side at 96 dpi
+        double marginMm; // top and left margin of the template
         bool changes;
         std::optional<double> written; // millimetres written to the page record
     };
     const double offsetMm = 20 * 25.4 / 96;
     const QList<Case> cases = {
-        {"margin differs: takes the offset", 20, 12.5, true, std::round((offsetMm + 0.01) * 1e4) / 1e4},
-        {"margin already follows", 20, std::round((offsetMm + 0.01) * 1e4) / 1e4, false, std::nullopt},
+        {"margin differs: takes the offset", 20, 12.5, true,
+         std::round((offsetMm + 0.01) * 1e4) / 1e4},
+        {"margin already follows", 20, std::round((offsetMm + 0.01) * 1e4) / 1e4, false,
+         std::nullopt},
         {"no border, no margin: zero written", 0, 0, false, 0.0},
         {"no border, margin set", 0, 5.25, true, 0.01},
     };

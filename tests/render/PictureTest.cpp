@@ -21,7 +21,8 @@ QByteArray jpeg(const QColor& colour) {
 }
 
 bool near(QRgb pixel, const QColor& colour) {
-    return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
+    return std::abs(qRed(pixel) - colour.red()) < 40 &&
+           std::abs(qGreen(pixel) - colour.green()) < 40 &&
            std::abs(qBlue(pixel) - colour.blue()) < 40;
 }
 

@@ -17,7 +17,9 @@ struct InkRun {
     double centre() const { return (first + last) / 2.0; }
 };
 
-bool dark(QRgb c) { return qGray(c) < 128; }
+bool dark(QRgb c) {
+    return qGray(c) < 128;
+}
 
 QList<InkRun> runsAlongRow(const QImage& img, int y) {
     QList<InkRun> runs;

@@ -42,7 +42,9 @@ public:
     const QVector<Text>& texts() const { return m_texts; }
     const QVector<Line>& strokes() const { return m_lines; }
 
-    void addText(const QPointF& pos, const QString& text) { m_texts.push_back({m_page, pos, text}); }
+    void addText(const QPointF& pos, const QString& text) {
+        m_texts.push_back({m_page, pos, text});
+    }
     void addLine(const QLineF& line, double width) { m_lines.push_back({m_page, line, width}); }
 
 private:

@@ -13,7 +13,9 @@ RenderDb::RenderDb() {
         throw std::runtime_error(error.toStdString());
 }
 
-RenderDb::~RenderDb() { TdmMain::closeConnection(); }
+RenderDb::~RenderDb() {
+    TdmMain::closeConnection();
+}
 
 std::unique_ptr<DataSet> RenderDb::table(const QString& table, const QString& columns,
                                          const QList<QVariantList>& rows) {

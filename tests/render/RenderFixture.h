@@ -1,11 +1,11 @@
 #pragma once
 
 #include "RecordingDevice.h"
-#include "support/TestEnv.h"
 #include "core/DataSet.h"
 #include "printing/render/TPrintDBGridEh.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/Template.h"
+#include "support/TestEnv.h"
 
 #include <QVariantList>
 #include <memory>

@@ -34,12 +34,24 @@ TEST(RenderFlow, CopiesFollowRecordsAndGroups) {
         QList<QStringList> pages; // texts of every sheet, top to bottom
     };
     const QList<Case> cases = {
-        {"each waybill its own copy", QStringLiteral("ID"), 5, 1,
-         {{"第1/1", "收件人1"}, {"第2/1", "收件人2"}, {"第3/1", "收件人3"}, {"第4/1", "收件人4"},
+        {"each waybill its own copy",
+         QStringLiteral("ID"),
+         5,
+         1,
+         {{"第1/1", "收件人1"},
+          {"第2/1", "收件人2"},
+          {"第3/1", "收件人3"},
+          {"第4/1", "收件人4"},
           {"第5/1", "收件人5"}}},
-        {"two copies per sheet count copies, not sheets", QStringLiteral("ID"), 3, 2,
+        {"two copies per sheet count copies, not sheets",
+         QStringLiteral("ID"),
+         3,
+         2,
          {{"第1/1", "收件人1", "第2/1", "收件人2"}, {"第3/1", "收件人3"}}},
-        {"no grid and no group: one copy with the last record", QString(), 4, 1,
+        {"no grid and no group: one copy with the last record",
+         QString(),
+         4,
+         1,
          {{"第1/1", "收件人4"}}},
     };
     for (const Case& c : cases) {
@@ -154,9 +166,9 @@ TEST(RenderFlow, RowsThatWouldLeaveTheSlotContinueOnTheNextCopy) {
 
 TEST(RenderFlow, PageSumsRestartPerCopyAndTotalsPerGroup) {
     RenderDb db;
-    auto data = db.table(QStringLiteral("items"),
-                         QStringLiteral("ListID INTEGER, 名称 TEXT, 运费 DOUBLE"),
-                         {{1, "a", 1.0}, {1, "b", 2.0}, {1, "c", 4.0}, {2, "d", 10.0}, {2, "e", 20.0}});
+    auto data =
+        db.table(QStringLiteral("items"), QStringLiteral("ListID INTEGER, 名称 TEXT, 运费 DOUBLE"),
+                 {{1, "a", 1.0}, {1, "b", 2.0}, {1, "c", 4.0}, {2, "d", 10.0}, {2, "e", 20.0}});
     Template t;
     TemplateGrid g = itemGrid(2, 1);
     g.columns = {MakeColumn(QStringLiteral("名称"), QStringLiteral("名称"), 100)};
@@ -164,7 +176,8 @@ TEST(RenderFlow, PageSumsRestartPerCopyAndTotalsPerGroup) {
     t.add(g);
     t.add(MakeLabel(400, 20, 300, 20, QStringLiteral("SumByPage(运费)"), QStringLiteral("页计")));
     t.add(MakeLabel(400, 50, 300, 20, QStringLiteral("SumByTotal(运费)"), QStringLiteral("累计")));
-    t.add(MakeLabel(400, 80, 300, 20, QStringLiteral("分类页号+'/'+分类页数"), QStringLiteral("分类")));
+    t.add(MakeLabel(400, 80, 300, 20, QStringLiteral("分类页号+'/'+分类页数"),
+                    QStringLiteral("分类")));
     t.add(MakeLabel(400, 110, 300, 20, QStringLiteral("CountByPage()"), QStringLiteral("笔数")));
     JobOptions options;
     options.groupField = QStringLiteral("ListID");
@@ -290,8 +303,8 @@ TEST(RenderFlow, TitlesOfAllColumnKindsAndTheirLines) {
     }
     ASSERT_EQ(drawn.size(), expected.size());
     for (const VLine& e : expected) {
-        const auto it = std::find_if(drawn.begin(), drawn.end(),
-                                     [&](const VLine& d) { return d.x == e.x; });
+        const auto it =
+            std::find_if(drawn.begin(), drawn.end(), [&](const VLine& d) { return d.x == e.x; });
         ASSERT_NE(it, drawn.end()) << "no line at x " << e.x;
         EXPECT_EQ(it->fromY, e.fromY) << "line at x " << e.x;
     }

@@ -6,10 +6,11 @@ namespace {
 
 TEST(ResolveName, VariablesFieldsAndItemValues) {
     RenderDb db;
-    auto data = db.table(QStringLiteral("wb"),
-                         QStringLiteral("ID INTEGER, 运费 DOUBLE, rcv TEXT, 日期 TEXT, 页号 TEXT, 备注 TEXT"),
-                         {{7, 12.5, QStringLiteral("张三"), QStringLiteral("2024-05-01 08:30:00"),
-                           QStringLiteral("字段页号"), QStringLiteral("0012")}});
+    auto data = db.table(
+        QStringLiteral("wb"),
+        QStringLiteral("ID INTEGER, 运费 DOUBLE, rcv TEXT, 日期 TEXT, 页号 TEXT, 备注 TEXT"),
+        {{7, 12.5, QStringLiteral("张三"), QStringLiteral("2024-05-01 08:30:00"),
+          QStringLiteral("字段页号"), QStringLiteral("0012")}});
     data->field(data->fieldIndex("rcv")).displayLabel = QStringLiteral("收件人姓名");
     data->first();
 

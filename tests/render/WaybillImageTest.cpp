@@ -31,7 +31,8 @@ Template waybillTemplate() {
     Template t;
     auto add = [&t](int l, int tp, int w, int h, const char* formula, const char* prefix,
                     bool frame = false, int fontHeight = -14) {
-        TemplateLabel label = MakeLabel(l, tp, w, h, QString::fromUtf8(formula), QString::fromUtf8(prefix));
+        TemplateLabel label =
+            MakeLabel(l, tp, w, h, QString::fromUtf8(formula), QString::fromUtf8(prefix));
         label.font.name = QStringLiteral("宋体");
         label.font.height = fontHeight;
         label.drawTop = label.drawBottom = label.drawLeft = label.drawRight = frame;
@@ -67,11 +68,12 @@ Template waybillTemplate() {
     g.bodyRowCount = 4;
     g.printGridLine = true;
     g.font.name = g.titleFont.name = QStringLiteral("宋体");
-    g.columns = {MakeColumn(QStringLiteral("单号"), QStringLiteral("单号"), 200),
-                 MakeColumn(QStringLiteral("数量"), QStringLiteral("件数"), 80, ColumnKind::GroupStart,
-                            QStringLiteral("货物")),
-                 MakeColumn(QStringLiteral("重量"), QStringLiteral("重量"), 80, ColumnKind::GroupMember),
-                 MakeColumn(QStringLiteral("运费"), QStringLiteral("运费"), 120)};
+    g.columns = {
+        MakeColumn(QStringLiteral("单号"), QStringLiteral("单号"), 200),
+        MakeColumn(QStringLiteral("数量"), QStringLiteral("件数"), 80, ColumnKind::GroupStart,
+                   QStringLiteral("货物")),
+        MakeColumn(QStringLiteral("重量"), QStringLiteral("重量"), 80, ColumnKind::GroupMember),
+        MakeColumn(QStringLiteral("运费"), QStringLiteral("运费"), 120)};
     g.columns[3].align = TemplateAlign::Right;
     g.columns[3].pic = QStringLiteral("#,##0.00");
     g.recomputeSize();
@@ -83,10 +85,12 @@ TEST(WaybillImage, RealisticWaybillPrintsInk) {
     RenderDb db;
     auto data = db.table(
         QStringLiteral("wb"),
-        QStringLiteral("ID INTEGER, 单号 TEXT, 寄件人 TEXT, 寄件电话 TEXT, 寄件地址 TEXT, 收件人 TEXT, "
-                       "收件电话 TEXT, 收件地址 TEXT, 运费 DOUBLE, 件数 INTEGER, 重量 DOUBLE"),
-        {{1, "SD20240501001", "王小明", "13800138000", "上海市浦东新区世纪大道100号环球金融中心20楼",
-          "李大华", "13900139000", "广东省广州市天河区天河路385号太古汇一座3501室", 1234.5, 3, 2.5}});
+        QStringLiteral(
+            "ID INTEGER, 单号 TEXT, 寄件人 TEXT, 寄件电话 TEXT, 寄件地址 TEXT, 收件人 TEXT, "
+            "收件电话 TEXT, 收件地址 TEXT, 运费 DOUBLE, 件数 INTEGER, 重量 DOUBLE"),
+        {{1, "SD20240501001", "王小明", "13800138000",
+          "上海市浦东新区世纪大道100号环球金融中心20楼", "李大华", "13900139000",
+          "广东省广州市天河区天河路385号太古汇一座3501室", 1234.5, 3, 2.5}});
     const int dpi = 150;
     const QSize page(int(230 / 25.4 * dpi), int(127 / 25.4 * dpi));
     QImage img(page, QImage::Format_RGB32);

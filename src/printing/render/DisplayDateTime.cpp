@@ -5,7 +5,9 @@
 
 namespace {
 
-QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QChar('0')); }
+QString pad(int value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QChar('0'));
+}
 
 int countRun(const QString& f, int i, QChar c) {
     int n = 0;
@@ -18,7 +20,8 @@ int countRun(const QString& f, int i, QChar c) {
 
 QString FormatDisplayDateTime(const QDateTime& value, const QString& format) {
     QString f = format;
-    if (f.trimmed().isEmpty() || f.trimmed().compare(QLatin1String("c"), Qt::CaseInsensitive) == 0) {
+    if (f.trimmed().isEmpty() ||
+        f.trimmed().compare(QLatin1String("c"), Qt::CaseInsensitive) == 0) {
         f = value.time() == QTime(0, 0) ? QStringLiteral("yyyy-mm-dd")
                                         : QStringLiteral("yyyy-mm-dd hh:nn:ss");
     }
@@ -98,13 +101,18 @@ std::optional<QDateTime> ParseDisplayDateTime(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    static const QStringList formats = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
-        QStringLiteral("yyyy-M-d H:m:s"),      QStringLiteral("yyyy-M-d H:m"),
-        QStringLiteral("yyyy/M/d H:m:s"),      QStringLiteral("yyyy/M/d H:m"),
-        QStringLiteral("yyyy-MM-dd"),          QStringLiteral("yyyy-M-d"),
-        QStringLiteral("yyyy/M/d"),            QStringLiteral("yyyy.M.d")};
+    static const QStringList formats = {QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                                        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
+                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+                                        QStringLiteral("yyyy-MM-dd HH:mm"),
+                                        QStringLiteral("yyyy-M-d H:m:s"),
+                                        QStringLiteral("yyyy-M-d H:m"),
+                                        QStringLiteral("yyyy/M/d H:m:s"),
+                                        QStringLiteral("yyyy/M/d H:m"),
+                                        QStringLiteral("yyyy-MM-dd"),
+                                        QStringLiteral("yyyy-M-d"),
+                                        QStringLiteral("yyyy/M/d"),
+                                        QStringLiteral("yyyy.M.d")};
     for (const QString& fmt : formats) {
         const QDateTime dt = QDateTime::fromString(t, fmt);
         if (dt.isValid())

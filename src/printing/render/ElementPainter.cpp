@@ -47,7 +47,9 @@ void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& t
     p.restore();
 }
 
-int columnWidth(const TemplateGridColumn& c) { return std::max(0, c.width); }
+int columnWidth(const TemplateGridColumn& c) {
+    return std::max(0, c.width);
+}
 
 int sumWidths(const TemplateGrid& grid) {
     int sum = 0;
@@ -58,9 +60,15 @@ int sumWidths(const TemplateGrid& grid) {
 
 } // namespace
 
-int DeviceMapping::x(double p) const { return int(std::lround(p * scaleX)) + originX; }
-int DeviceMapping::y(double p) const { return int(std::lround(p * scaleY)) + originY; }
-int DeviceMapping::rightEdge(double e) const { return int(std::lround((e - 1) * scaleX)) + originX; }
+int DeviceMapping::x(double p) const {
+    return int(std::lround(p * scaleX)) + originX;
+}
+int DeviceMapping::y(double p) const {
+    return int(std::lround(p * scaleY)) + originY;
+}
+int DeviceMapping::rightEdge(double e) const {
+    return int(std::lround((e - 1) * scaleX)) + originX;
+}
 int DeviceMapping::bottomEdge(double e) const {
     return int(std::lround((e - 1) * scaleY)) + originY;
 }
@@ -73,7 +81,9 @@ QRect DeviceMapping::rect(const TemplateBox& box) const {
 ElementPainter::ElementPainter(QPainter& painter, const DeviceMapping& mapping)
     : m_painter(painter), m_map(mapping) {}
 
-QRect ElementPainter::padded(const QRect& rect) { return rect.adjusted(5, 1, -5, -1); }
+QRect ElementPainter::padded(const QRect& rect) {
+    return rect.adjusted(5, 1, -5, -1);
+}
 
 void ElementPainter::line(int x1, int y1, int x2, int y2) {
     m_painter.drawLine(x1, y1, x2, y2);
@@ -107,7 +117,8 @@ void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, co
     QString text;
     if (dataOnly) {
         // The prefix is on the form already: leave its room and print the value.
-        r.setLeft(r.left() + QFontMetrics(font, m_painter.device()).horizontalAdvance(label.prefixText));
+        r.setLeft(r.left() +
+                  QFontMetrics(font, m_painter.device()).horizontalAdvance(label.prefixText));
         text = value;
     } else {
         text = label.prefixText + value + label.suffixText;
@@ -128,7 +139,9 @@ void ElementPainter::picture(const QRect& rect, const QImage& image) {
     m_painter.restore();
 }
 
-int ElementPainter::columnSets(const TemplateGrid& grid) { return std::max(1, grid.columnsCount); }
+int ElementPainter::columnSets(const TemplateGrid& grid) {
+    return std::max(1, grid.columnsCount);
+}
 
 QRect ElementPainter::gridCell(const TemplateGrid& grid, int column, int set, int row) const {
     const int sets = columnSets(grid);
@@ -178,7 +191,8 @@ void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
         return grid.left + (set * total + cumulative) / sets;
     };
     const auto cell = [&](double l, double r, double t, double b) {
-        return QRect(QPoint(m_map.x(l), m_map.y(t)), QPoint(m_map.rightEdge(r), m_map.bottomEdge(b)));
+        return QRect(QPoint(m_map.x(l), m_map.y(t)),
+                     QPoint(m_map.rightEdge(r), m_map.bottomEdge(b)));
     };
 
     // Groups of double titles: [first, last] column index and the title.

@@ -17,15 +17,29 @@ const QStringList& cjkFamilies() {
 }
 
 const QStringList& windowsCjkNames() {
-    static const QStringList names = {
-        QStringLiteral("宋体"),        QStringLiteral("新宋体"),      QStringLiteral("黑体"),
-        QStringLiteral("楷体"),        QStringLiteral("楷体_GB2312"), QStringLiteral("仿宋"),
-        QStringLiteral("仿宋_GB2312"), QStringLiteral("隶书"),        QStringLiteral("幼圆"),
-        QStringLiteral("微软雅黑"),    QStringLiteral("华文细黑"),    QStringLiteral("华文宋体"),
-        QStringLiteral("华文楷体"),    QStringLiteral("SimSun"),      QStringLiteral("NSimSun"),
-        QStringLiteral("SimHei"),      QStringLiteral("KaiTi"),       QStringLiteral("KaiTi_GB2312"),
-        QStringLiteral("FangSong"),    QStringLiteral("FangSong_GB2312"),
-        QStringLiteral("Microsoft YaHei"), QStringLiteral("MS Song"), QStringLiteral("@宋体")};
+    static const QStringList names = {QStringLiteral("宋体"),
+                                      QStringLiteral("新宋体"),
+                                      QStringLiteral("黑体"),
+                                      QStringLiteral("楷体"),
+                                      QStringLiteral("楷体_GB2312"),
+                                      QStringLiteral("仿宋"),
+                                      QStringLiteral("仿宋_GB2312"),
+                                      QStringLiteral("隶书"),
+                                      QStringLiteral("幼圆"),
+                                      QStringLiteral("微软雅黑"),
+                                      QStringLiteral("华文细黑"),
+                                      QStringLiteral("华文宋体"),
+                                      QStringLiteral("华文楷体"),
+                                      QStringLiteral("SimSun"),
+                                      QStringLiteral("NSimSun"),
+                                      QStringLiteral("SimHei"),
+                                      QStringLiteral("KaiTi"),
+                                      QStringLiteral("KaiTi_GB2312"),
+                                      QStringLiteral("FangSong"),
+                                      QStringLiteral("FangSong_GB2312"),
+                                      QStringLiteral("Microsoft YaHei"),
+                                      QStringLiteral("MS Song"),
+                                      QStringLiteral("@宋体")};
     return names;
 }
 

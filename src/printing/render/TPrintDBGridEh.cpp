@@ -28,9 +28,13 @@ const QString kCountByTotal = QStringLiteral("CountByTotal@");
 // (0.001 cm plus the rounding of the stored four decimals).
 constexpr double kMarginTolerance = 0.001 + 0.00001;
 
-int roundHalfUp(double v) { return int(std::lround(v)); }
+int roundHalfUp(double v) {
+    return int(std::lround(v));
+}
 
-int ceilDiv(int n, int d) { return d <= 0 ? 0 : (n + d - 1) / d; }
+int ceilDiv(int n, int d) {
+    return d <= 0 ? 0 : (n + d - 1) / d;
+}
 
 void resetEntries(SumList& list, const QStringList& prefixes) {
     QStringList names;
@@ -70,7 +74,9 @@ QImage decodePicture(const QByteArray& bytes, const QString& what) {
 
 TPrintDBGridEh::TPrintDBGridEh(TfrmVchFmt& form) : m_form(form) {}
 
-void TPrintDBGridEh::setCopiesPerSheet(int copies) { m_copies = std::max(1, copies); }
+void TPrintDBGridEh::setCopiesPerSheet(int copies) {
+    m_copies = std::max(1, copies);
+}
 
 void TPrintDBGridEh::LoadPageParams(bool autoMargin) {
     m_params.leftMargin = m_form.FMgnLeft / 10.0;
@@ -140,7 +146,9 @@ int TPrintDBGridEh::RenderJob(QPainter& painter, PrintTarget& target, const QStr
 
 namespace {
 
-bool isPictureField(const DataSet::Field& f) { return f.type.id() == QMetaType::QByteArray; }
+bool isPictureField(const DataSet::Field& f) {
+    return f.type.id() == QMetaType::QByteArray;
+}
 
 // The picture field whose display label equals the formula (ignoring case),
 // or -1.
@@ -149,7 +157,8 @@ int pictureFieldFor(const DataSet* ds, const QString& formula) {
         return -1;
     for (int i = 0; i < ds->fieldCount(); ++i) {
         const DataSet::Field& f = ds->field(i);
-        if (isPictureField(f) && f.displayLabel.compare(formula.trimmed(), Qt::CaseInsensitive) == 0)
+        if (isPictureField(f) &&
+            f.displayLabel.compare(formula.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -399,6 +408,7 @@ void TPrintDBGridEh::drawLabel(ElementPainter& elements, const TemplateLabel& la
             elements.picture(rect, decodePicture(bytes, ds->field(pictureField).displayLabel));
         return;
     }
-    const QString value = printedValue(m_form.evaluate(label.formula, label.numFormat), label.numFormat);
+    const QString value =
+        printedValue(m_form.evaluate(label.formula, label.numFormat), label.numFormat);
     elements.labelText(label, rect, value, m_form.FPrePrinted);
 }

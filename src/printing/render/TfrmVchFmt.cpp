@@ -40,7 +40,9 @@ bool isDateType(int id) {
 }
 
 // Numbers reach the evaluator as general floating-point text.
-QString generalNumber(double v) { return QString::number(v, 'g', 15); }
+QString generalNumber(double v) {
+    return QString::number(v, 'g', 15);
+}
 
 } // namespace
 

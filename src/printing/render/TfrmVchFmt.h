@@ -20,16 +20,16 @@ public:
     TfrmVchFmt();
     ~TfrmVchFmt();
 
-    int FMode = 1;                               // 1 preview, 2 print, 3 design
+    int FMode = 1; // 1 preview, 2 print, 3 design
     QString FTableName = QStringLiteral("PPVCHFMT");
-    QString FFmtCode;                            // upper case
-    QString FUserOrg;                            // "软件使用单位"
-    QStringList FItemValues;                     // "name@value"
-    QString FPrintItems;                         // names of FItemValues joined by ";"
-    QString FDetailItems;                        // display labels of visible fields joined by ";"
-    bool FPrePrinted = false;                    // print data only (pre-printed form)
+    QString FFmtCode;         // upper case
+    QString FUserOrg;         // "软件使用单位"
+    QStringList FItemValues;  // "name@value"
+    QString FPrintItems;      // names of FItemValues joined by ";"
+    QString FDetailItems;     // display labels of visible fields joined by ";"
+    bool FPrePrinted = false; // print data only (pre-printed form)
     double FMgnLeft = 0, FMgnTop = 0, FMgnRight = 0, FMgnBottom = 0; // millimetres
-    int FPagePerLeaf = 1;                        // copies per sheet
+    int FPagePerLeaf = 1;                                            // copies per sheet
 
     int pageNumber = 1;      // "页号"
     int pageCount = 1;       // "页数"
