@@ -5,6 +5,11 @@
 # Whole-process wall time and peak memory come from /usr/bin/time -v.
 #
 #   bench/print_bench.sh [BUILD_DIR]        (default: build; COUNTS="1000 5000")
+#
+# gLabels keeps every merged page in memory (about 2.7 GB for 1 000 of these
+# pages, growing with the batch), so it runs only up to GLABELS_MAX waybills
+# (default 1000) and its address space is capped at GLABELS_LIMIT_MB (default
+# 12000) to keep the machine usable; a run that hits the cap is reported.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-${BUILD_DIR:-build}}")"
@@ -33,8 +38,14 @@ for n in $counts; do
   "$gen" "$dir" "$n" >/dev/null 2>"$work/gen$n.err" || { cat "$work/gen$n.err" >&2; exit 1; }
   /usr/bin/time -v -o "$work/tvm$n.time" "$cli" print --app-dir "$dir" --template 基准运单 --all \
     --order number --pdf "$work/tvm$n.pdf" >/dev/null 2>"$work/tvm$n.err" || { cat "$work/tvm$n.err" >&2; exit 1; }
-  (cd "$dir" && /usr/bin/time -v -o "$work/gl$n.time" glabels-3-batch -i "$dir/waybills.csv" \
-    -o "$work/gl$n.pdf" "$glabels_doc" >/dev/null 2>&1)
+  if (( n > ${GLABELS_MAX:-1000} )); then
+    printf '%-8s | %-10s %9s %10s %6s | %-10s %s\n' "$n" tovenmark "$(seconds "$work/tvm$n.time")" \
+      "$(peak_mb "$work/tvm$n.time")" "$(pages "$work/tvm$n.pdf")" glabels "skipped (GLABELS_MAX)"
+    continue
+  fi
+  (cd "$dir" && ulimit -v $((${GLABELS_LIMIT_MB:-12000} * 1024)) &&
+    /usr/bin/time -v -o "$work/gl$n.time" glabels-3-batch -i "$dir/waybills.csv" \
+    -o "$work/gl$n.pdf" "$glabels_doc" >/dev/null 2>&1) || echo "glabels failed for $n waybills (memory cap?)" >&2
   t_tvm="$(seconds "$work/tvm$n.time")"
   t_gl="$(seconds "$work/gl$n.time")"
   printf '%-8s | %-10s %9s %10s %6s | %-10s %9s %10s %6s | %s\n' "$n" \
