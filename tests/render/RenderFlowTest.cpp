@@ -338,3 +338,37 @@ TEST(RenderFlow, MissingGroupFieldIsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderFlow, MemberColumnsWithoutAStartOpenTheirOwnGroup) {
+    RenderDb db;
+    auto data = db.table(QStringLiteral("wb"), kWaybillColumns, waybills(1));
+    Template t;
+    TemplateGrid g;
+    g.left = 50;
+    g.top = 100;
+    g.titleRowHeight = 20;
+    g.bodyRowCount = 1;
+    g.printGridLine = true;
+    g.columns = {
+        MakeColumn(QStringLiteral("甲"), QString(), 40, ColumnKind::GroupMember, QStringLiteral("组")),
+        MakeColumn(QStringLiteral("乙"), QString(), 60, ColumnKind::GroupMember)};
+    g.recomputeSize();
+    t.add(g);
+    const RenderedJob job = RenderToRecorder(t, data.get());
+    QList<QLineF> atMid;
+    QList<QLineF> inner;
+    for (const RecordingDevice::Line& l : job.device->strokes()) {
+        if (l.line.y1() == 120 && l.line.y2() == 120)
+            atMid << l.line;
+        if (l.line.x1() == 90 && l.line.x2() == 90)
+            inner << l.line;
+    }
+    EXPECT_EQ(atMid, QList<QLineF>{QLineF(50, 120, 150, 120)});
+    ASSERT_EQ(inner.size(), 1);
+    EXPECT_EQ(std::min(inner[0].y1(), inner[0].y2()), 120);
+    EXPECT_EQ(job.device->pageTexts(0).value(0), QStringLiteral("组"));
+}
+
+} // namespace
