@@ -122,7 +122,8 @@ QString formatNumber(double value, const QString& picture)
     const QString intPart = dot < 0 ? body : body.left(dot);
     const QString fracPart = dot < 0 ? QString() : body.mid(dot + 1);
     const bool thousands = intPart.contains(QLatin1Char(','));
-    const int maxDecimals = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    const int maxDecimals =
+        int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
     const int minDecimals = int(fracPart.count(QLatin1Char('0')));
     const int minInt = int(intPart.count(QLatin1Char('0')));
 
@@ -156,7 +157,8 @@ QString qtDatePicture(const QString& picture)
     auto flushLiteral = [&] {
         if (literal.isEmpty())
             return;
-        out += QLatin1Char('\'') + QString(literal).replace(QLatin1Char('\''), QStringLiteral("''")) +
+        out += QLatin1Char('\'') +
+               QString(literal).replace(QLatin1Char('\''), QStringLiteral("''")) +
                QLatin1Char('\'');
         literal.clear();
     };
@@ -218,8 +220,8 @@ bool isNumberPicture(const QString& picture)
 bool isBlobType(const QString& declared)
 {
     static const QSet<QString> blobTypes = {
-        QStringLiteral("memo"),  QStringLiteral("longtext"),   QStringLiteral("ntext"),
-        QStringLiteral("blob"),  QStringLiteral("image"),      QStringLiteral("longbinary"),
+        QStringLiteral("memo"),      QStringLiteral("longtext"), QStringLiteral("ntext"),
+        QStringLiteral("blob"),      QStringLiteral("image"),    QStringLiteral("longbinary"),
         QStringLiteral("oleobject"), QStringLiteral("longchar"), QStringLiteral("mediumtext")};
     return blobTypes.contains(declared.trimmed().toLower());
 }
@@ -281,8 +283,14 @@ void DataSet::setSql(const QString& sql, const QVariantList& params)
     d->params = params;
 }
 
-QString DataSet::sql() const { return d->sql; }
-QVariantList DataSet::params() const { return d->params; }
+QString DataSet::sql() const
+{
+    return d->sql;
+}
+QVariantList DataSet::params() const
+{
+    return d->params;
+}
 
 QString DataSet::positionalSql(const QString& sql)
 {
@@ -320,35 +328,77 @@ QString DataSet::positionalSql(const QString& sql)
     return out;
 }
 
-void DataSet::setTableName(const QString& table) { d->tableName = table; }
-QString DataSet::tableName() const { return d->tableName; }
+void DataSet::setTableName(const QString& table)
+{
+    d->tableName = table;
+}
+QString DataSet::tableName() const
+{
+    return d->tableName;
+}
 void DataSet::setKeyField(const QString& field)
 {
     d->keyField = field;
     for (auto& f : d->fields)
         f.isKey = f.name.compare(field, Qt::CaseInsensitive) == 0;
 }
-QString DataSet::keyField() const { return d->keyField; }
-void DataSet::setCachedUpdates(bool cached) { d->cached = cached; }
-bool DataSet::cachedUpdates() const { return d->cached; }
-bool DataSet::readOnly() const { return d->readOnly; }
+QString DataSet::keyField() const
+{
+    return d->keyField;
+}
+void DataSet::setCachedUpdates(bool cached)
+{
+    d->cached = cached;
+}
+bool DataSet::cachedUpdates() const
+{
+    return d->cached;
+}
+bool DataSet::readOnly() const
+{
+    return d->readOnly;
+}
 void DataSet::setReadOnly(bool readOnly)
 {
     d->readOnly = readOnly;
     if (!d->disable)
         emit stateChanged(d->state);
 }
-void DataSet::setConnection(const QSqlDatabase& db) { d->db = db; }
-QSqlDatabase DataSet::connection() const { return d->conn(); }
+void DataSet::setConnection(const QSqlDatabase& db)
+{
+    d->db = db;
+}
+QSqlDatabase DataSet::connection() const
+{
+    return d->conn();
+}
 
 // --- filter and sort -----------------------------------------------------------
 
-void DataSet::setFilter(const QString& condition) { d->filter = condition; }
-QString DataSet::filter() const { return d->filter; }
-void DataSet::setFiltered(bool on) { d->filtered = on; }
-bool DataSet::filtered() const { return d->filtered; }
-void DataSet::setSort(const QString& sort) { d->sort = sort.trimmed(); }
-QString DataSet::sort() const { return d->sort; }
+void DataSet::setFilter(const QString& condition)
+{
+    d->filter = condition;
+}
+QString DataSet::filter() const
+{
+    return d->filter;
+}
+void DataSet::setFiltered(bool on)
+{
+    d->filtered = on;
+}
+bool DataSet::filtered() const
+{
+    return d->filtered;
+}
+void DataSet::setSort(const QString& sort)
+{
+    d->sort = sort.trimmed();
+}
+QString DataSet::sort() const
+{
+    return d->sort;
+}
 
 // --- life cycle ------------------------------------------------------------------
 
@@ -393,8 +443,7 @@ void DataSet::open()
         if (info.exec(QStringLiteral("pragma table_info(") + quoteIdent(db, d->tableName) +
                       QLatin1Char(')'))) {
             while (info.next())
-                d->baseColumns.insert(info.value(1).toString().toLower(),
-                                      info.value(2).toString());
+                d->baseColumns.insert(info.value(1).toString().toLower(), info.value(2).toString());
         }
         if (d->baseColumns.isEmpty()) {
             const QSqlRecord base = db.record(d->tableName);
@@ -474,8 +523,14 @@ void DataSet::close()
     }
 }
 
-bool DataSet::isActive() const { return d->active; }
-DataSet::State DataSet::state() const { return d->state; }
+bool DataSet::isActive() const
+{
+    return d->active;
+}
+DataSet::State DataSet::state() const
+{
+    return d->state;
+}
 
 void DataSet::requery()
 {
@@ -495,9 +550,18 @@ void DataSet::requery()
 
 // --- fields ----------------------------------------------------------------------
 
-int DataSet::fieldCount() const { return int(d->fields.size()); }
-const DataSet::Field& DataSet::field(int index) const { return d->fields.at(index); }
-DataSet::Field& DataSet::field(int index) { return d->fields[index]; }
+int DataSet::fieldCount() const
+{
+    return int(d->fields.size());
+}
+const DataSet::Field& DataSet::field(int index) const
+{
+    return d->fields.at(index);
+}
+DataSet::Field& DataSet::field(int index)
+{
+    return d->fields[index];
+}
 int DataSet::fieldIndex(const QString& name) const
 {
     return d->fieldByName.value(name.toLower(), -1);
@@ -522,11 +586,26 @@ void DataSet::notifyFieldsChanged()
 
 // --- navigation --------------------------------------------------------------------
 
-int DataSet::recordCount() const { return int(d->rows.size()); }
-int DataSet::recNo() const { return d->cur; }
-bool DataSet::isEmpty() const { return d->rows.isEmpty(); }
-bool DataSet::bof() const { return d->bof; }
-bool DataSet::eof() const { return d->eof; }
+int DataSet::recordCount() const
+{
+    return int(d->rows.size());
+}
+int DataSet::recNo() const
+{
+    return d->cur;
+}
+bool DataSet::isEmpty() const
+{
+    return d->rows.isEmpty();
+}
+bool DataSet::bof() const
+{
+    return d->bof;
+}
+bool DataSet::eof() const
+{
+    return d->eof;
+}
 
 namespace {
 // Leaving a row ends its edit: a changed row is posted, an untouched one
@@ -546,7 +625,12 @@ void DataSet::moveTo(int row)
 {
     if (!d->active)
         return;
+    const int leaving = d->cur;
+    const int before = int(d->rows.size());
     checkBrowseMode(*this);
+    // An untouched new row vanished on leaving it; rows behind it moved up.
+    if (int(d->rows.size()) < before && row > leaving)
+        --row;
     const int n = int(d->rows.size());
     if (n == 0) {
         d->bof = d->eof = true;
@@ -678,8 +762,7 @@ QVariant DataSet::value(const QString& field) const
 
 QVariant DataSet::value(int row, int column) const
 {
-    if (!d->active || row < 0 || row >= d->rows.size() || column < 0 ||
-        column >= d->fields.size())
+    if (!d->active || row < 0 || row >= d->rows.size() || column < 0 || column >= d->fields.size())
         return {};
     return d->rows.at(row).values.at(column);
 }
@@ -876,8 +959,7 @@ struct Writer {
         // Without the row the changes would vanish while the user believes
         // them saved.
         if (q.numRowsAffected() == 0)
-            throw AppError(
-                QStringLiteral("要保存的记录已不存在（可能已被删除），修改没有保存。"));
+            throw AppError(QStringLiteral("要保存的记录已不存在（可能已被删除），修改没有保存。"));
     }
 
     // Returns the new key when the database made one.
@@ -997,7 +1079,7 @@ void DataSet::remove()
         beforeScroll(*this);
     const int at = d->cur;
     Row& row = d->rows[at];
-    const QVector<QVariant> stored = d->state == State::Edit ? d->editOriginal
+    const QVector<QVariant> stored = d->state == State::Edit             ? d->editOriginal
                                      : row.status == RowStatus::Modified ? row.original
                                                                          : row.values;
     if (d->cached) {
@@ -1024,7 +1106,10 @@ void DataSet::remove()
         afterScroll(*this);
 }
 
-bool DataSet::modified() const { return d->modified; }
+bool DataSet::modified() const
+{
+    return d->modified;
+}
 
 void DataSet::applyUpdates()
 {
@@ -1121,7 +1206,10 @@ bool DataSet::hasPendingUpdates() const
     return false;
 }
 
-void DataSet::disableControls() { ++d->disable; }
+void DataSet::disableControls()
+{
+    ++d->disable;
+}
 
 void DataSet::enableControls()
 {
@@ -1133,4 +1221,7 @@ void DataSet::enableControls()
     emit currentChanged(d->cur);
 }
 
-bool DataSet::controlsDisabled() const { return d->disable > 0; }
+bool DataSet::controlsDisabled() const
+{
+    return d->disable > 0;
+}

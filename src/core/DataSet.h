@@ -26,7 +26,7 @@ public:
         bool visible = true;
         bool readOnly = false;
         bool isKey = false;
-        QMetaType type;        // declared type of the column
+        QMetaType type;            // declared type of the column
         bool isBlob = false;       // memo or picture: shown but never sorted on
         bool isCalculated = false; // computed by the program, not stored as such
         // Replaces the displayed text of a value (a lookup such as a company
@@ -115,7 +115,7 @@ public:
     QVariant value(const QString& field) const; // current row (edit buffer while editing)
     QVariant value(int row, int column) const;
     void setValue(const QString& field, const QVariant& value); // enters Edit when in Browse
-    QString displayText(int row, int column) const;            // value through displayFormat
+    QString displayText(int row, int column) const;             // value through displayFormat
 
     // --- editing -----------------------------------------------------------
     void append();

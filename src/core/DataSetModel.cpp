@@ -79,9 +79,10 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole: {
         // Numbers line up on the right, unless shown as a looked-up name.
         const int t = m_ds->field(f).type.id();
-        const bool number = !m_ds->field(f).onGetText && (t == QMetaType::Int || t == QMetaType::LongLong ||
-                            t == QMetaType::Double || t == QMetaType::UInt ||
-                            t == QMetaType::ULongLong);
+        const bool number =
+            !m_ds->field(f).onGetText &&
+            (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double ||
+             t == QMetaType::UInt || t == QMetaType::ULongLong);
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default:
@@ -110,7 +111,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (role == Qt::DisplayRole)
         return m_ds->field(f).displayLabel.isEmpty() ? m_ds->field(f).name
-                                                      : m_ds->field(f).displayLabel;
+                                                     : m_ds->field(f).displayLabel;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignCenter);
     return {};

@@ -22,7 +22,10 @@ QString errorText(const QSqlQuery& q)
     return db.isEmpty() ? q.lastError().text().trimmed() : db;
 }
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 // Position of the statement's own "order by": the last one outside quotes
 // and brackets, at the outer level, and a whole word (a column such as
@@ -61,7 +64,10 @@ int outerOrderBy(const QString& sql)
 
 } // namespace
 
-void OpenQuery(DataSet& dataSet, const QString& sql) { reopen(dataSet, sql, {}); }
+void OpenQuery(DataSet& dataSet, const QString& sql)
+{
+    reopen(dataSet, sql, {});
+}
 
 void OpenQueryParams(DataSet& dataSet, const QString& sql, const QVariantList& values)
 {

@@ -26,7 +26,8 @@ QDate dateOf(const QVariant& v)
         return v.toDate();
     const QString text = v.toString().trimmed();
     for (const char* f : {"yyyy-MM-dd", "yyyy-M-d"}) {
-        const QDate date = QDate::fromString(text.section(QLatin1Char(' '), 0, 0), QLatin1String(f));
+        const QDate date =
+            QDate::fromString(text.section(QLatin1Char(' '), 0, 0), QLatin1String(f));
         if (date.isValid())
             return date;
     }
@@ -151,7 +152,8 @@ void FieldBinder::write()
         // Keep the time of day the stored value had.
         const QVariant old = m_ds->value(m_field);
         QTime time(0, 0);
-        const QDateTime oldDt = QDateTime::fromString(old.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime oldDt =
+            QDateTime::fromString(old.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (oldDt.isValid())
             time = oldDt.time();
         v = QDateTime(de->date(), time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

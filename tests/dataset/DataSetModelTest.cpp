@@ -13,7 +13,8 @@ protected:
     {
         DataSetFixture::SetUp();
         for (const auto& [fno, date, qty, ship] :
-             {std::tuple{"B2", "2026-12-01 08:09:10", 1234.5, 1}, {"A1", "2026-11-30 23:00:00", 2.0, 2},
+             {std::tuple{"B2", "2026-12-01 08:09:10", 1234.5, 1},
+              {"A1", "2026-11-30 23:00:00", 2.0, 2},
               {"C3", "2026-12-13 10:11:12", 0.125, 3}})
             exec("insert into expressList(FNo,FDate,qty,shipType,FMemo) values(?,?,?,?,'m')",
                  {fno, date, qty, ship});
@@ -152,6 +153,14 @@ TEST_F(DataSetGrid, ViewAndDataSetShareTheCurrentRow)
     EXPECT_EQ(view.currentIndex().row(), 3);
     ds.cancel();
     EXPECT_EQ(model.rowCount(), 3);
+    // Leaving an untouched inserted row drops it; the row clicked stays the one meant.
+    ds.first();
+    ds.insert();
+    EXPECT_EQ(ds.recNo(), 0);
+    view.setCurrentIndex(model.index(2, 0));
+    EXPECT_EQ(ds.state(), DataSet::State::Browse);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(ds.value("FNo").toString(), "A1");
     ds.moveTo(1);
     ds.remove();
     EXPECT_EQ(model.rowCount(), 2);

@@ -9,9 +9,10 @@ protected:
     void SetUp() override
     {
         DataSetFixture::SetUp();
-        for (const auto& [fno, ship, qty, andNo, name] :
-             {std::tuple{"B2", 1, 2.5, 2, "x"}, {"C3", 1, 3.0, 3, "ABC"}, {"A1", 1, 100.0, 1, "ABC"},
-              {"D4", 2, 50.0, 4, "y"}})
+        for (const auto& [fno, ship, qty, andNo, name] : {std::tuple{"B2", 1, 2.5, 2, "x"},
+                                                          {"C3", 1, 3.0, 3, "ABC"},
+                                                          {"A1", 1, 100.0, 1, "ABC"},
+                                                          {"D4", 2, 50.0, 4, "y"}})
             exec("insert into expressList(FNo,shipType,qty,andNo,toName) values(?,?,?,?,?)",
                  {fno, ship, qty, andNo, name});
         ds.setSql("select * from expressList order by FNo");
@@ -136,7 +137,8 @@ TEST_F(DataSetNavigation, NamedPlaceholdersAndDoubledColons)
     for (const Case& c : cases)
         EXPECT_EQ(DataSet::positionalSql(c.sql), c.positional) << c.sql.toStdString();
 
-    OpenQueryParams(ds, "select FNo from expressList where FNo=:no or (toName=:name and '12:30'<>:x)",
+    OpenQueryParams(ds,
+                    "select FNo from expressList where FNo=:no or (toName=:name and '12:30'<>:x)",
                     {"D4", "x", "t"});
     EXPECT_EQ(column(ds, "FNo"), (QStringList{"B2", "D4"}));
 }
@@ -151,7 +153,8 @@ TEST_F(DataSetNavigation, SumOfQueryUsesTheSameValuesAndKeepsQuotedTextIntact)
     EXPECT_DOUBLE_EQ(SumOfQuery(ds, "count(FOrderNo)", -1), 1);
     ds.setSql(ds.sql(), {9});
     EXPECT_DOUBLE_EQ(SumOfQuery(ds, "qty", -1), -1) << "no row: the default";
-    EXPECT_DOUBLE_EQ(SumOfQuery(ds, "sum(qty)", -1), 0) << "a sum over no rows is empty, not absent";
+    EXPECT_DOUBLE_EQ(SumOfQuery(ds, "sum(qty)", -1), 0)
+        << "a sum over no rows is empty, not absent";
     ds.setSql("select * from expressList where shipType in (select shipType from expressList"
               " order by qty) and toName='ABC'");
     EXPECT_DOUBLE_EQ(SumOfQuery(ds, "sum(qty)", -1), 103);
