@@ -1,17 +1,16 @@
+#include "app/gui/TestHook.h"
+#include "app/gui/WindowWiring.h"
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/Startup.h"
 #include "core/TdmMain.h"
-#include "app/gui/TestHook.h"
-#include "app/gui/WindowWiring.h"
 #include "shell/main/TApplication.h"
 #include "shell/main/TfrmBase.h"
 #include "shell/main/TfrmLoading.h"
 #include "shell/main/TfrmMain.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tovenmark"));
     InstallTestPrompter();

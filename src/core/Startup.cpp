@@ -10,10 +10,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
-QString ProgramTitle() { return QStringLiteral("Morrowin快递单打印软件Tovenmark专业版"); }
+QString ProgramTitle() {
+    return QStringLiteral("Morrowin快递单打印软件Tovenmark专业版");
+}
 
-bool CheckDatabaseFile()
-{
+bool CheckDatabaseFile() {
     if (QFileInfo(DbFileName).isFile())
         return true;
     Prompter::current().message(Prompter::Icon::Warning, QStringLiteral("错误"),
@@ -21,13 +22,11 @@ bool CheckDatabaseFile()
     return false;
 }
 
-QString WriteTestFileName(const QDateTime& when)
-{
+QString WriteTestFileName(const QDateTime& when) {
     return TmpDir + when.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".ini");
 }
 
-bool RunWriteTest()
-{
+bool RunWriteTest() {
     const QString probe = WriteTestFileName(QDateTime::currentDateTime());
     bool written = false;
     try {
@@ -54,8 +53,7 @@ bool RunWriteTest()
 }
 
 namespace {
-std::unique_ptr<QLockFile> TryLockInstance(const QString& dbFileName, QLockFile::LockError* error)
-{
+std::unique_ptr<QLockFile> TryLockInstance(const QString& dbFileName, QLockFile::LockError* error) {
     auto lock = std::make_unique<QLockFile>(TdmMain::lockFileName(dbFileName));
     // Only a dead owner makes a lock stale; a long-running instance keeps it.
     lock->setStaleLockTime(0);
@@ -66,14 +64,12 @@ std::unique_ptr<QLockFile> TryLockInstance(const QString& dbFileName, QLockFile:
 }
 } // namespace
 
-std::unique_ptr<QLockFile> LockInstance(const QString& dbFileName)
-{
+std::unique_ptr<QLockFile> LockInstance(const QString& dbFileName) {
     QLockFile::LockError error = QLockFile::NoError;
     return TryLockInstance(dbFileName, &error);
 }
 
-std::unique_ptr<QLockFile> LockInstanceOrTell(const QString& dbFileName)
-{
+std::unique_ptr<QLockFile> LockInstanceOrTell(const QString& dbFileName) {
     QLockFile::LockError error = QLockFile::NoError;
     auto lock = TryLockInstance(dbFileName, &error);
     if (lock)
@@ -87,7 +83,6 @@ std::unique_ptr<QLockFile> LockInstanceOrTell(const QString& dbFileName)
     return nullptr;
 }
 
-bool StartNewInstance(const QString& program)
-{
+bool StartNewInstance(const QString& program) {
     return QProcess::startDetached(program, {}, QFileInfo(program).absolutePath());
 }

@@ -7,13 +7,11 @@
 
 class AutostartTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_old = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_old.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -23,15 +21,13 @@ protected:
     QByteArray m_old;
 };
 
-TEST_F(AutostartTest, EntryLivesInTheXdgConfigFolder)
-{
+TEST_F(AutostartTest, EntryLivesInTheXdgConfigFolder) {
     EXPECT_EQ(AutostartLocation(), m_dir.path() + QStringLiteral("/autostart/Tovenmark.desktop"));
     EXPECT_TRUE(ReadAutostart().isEmpty());
     RemoveAutostart(); // nothing there: no error
 }
 
-TEST_F(AutostartTest, WritesReadsAndRemovesAwkwardPaths)
-{
+TEST_F(AutostartTest, WritesReadsAndRemovesAwkwardPaths) {
     const QString paths[] = {
         QStringLiteral("/opt/tovenmark/tovenmark"),
         QStringLiteral("/home/张三/my apps/tovenmark"),
@@ -54,8 +50,7 @@ TEST_F(AutostartTest, WritesReadsAndRemovesAwkwardPaths)
     }
 }
 
-TEST_F(AutostartTest, DesktopExecQuotingFollowsTheDesktopEntryRules)
-{
+TEST_F(AutostartTest, DesktopExecQuotingFollowsTheDesktopEntryRules) {
     // Spaces inside quotes; `"`, `$`, backquote and backslash escaped, then
     // backslashes doubled for the string value; % doubled.
     EXPECT_EQ(DesktopExecFor(QStringLiteral("/a b/c")), QStringLiteral("\"/a b/c\""));

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-TEST(AppErrorHandler, ShowsErrorsInTheProgramBoxAndSwallowsAbort)
-{
+TEST(AppErrorHandler, ShowsErrorsInTheProgramBoxAndSwallowsAbort) {
     struct Case {
         std::exception_ptr error;
         QString shown; // empty: nothing shown
@@ -34,8 +33,7 @@ TEST(AppErrorHandler, ShowsErrorsInTheProgramBoxAndSwallowsAbort)
     }
 }
 
-TEST(IdleTrimmer, TrimsOncePerIdlePeriodAndInputStartsANewOne)
-{
+TEST(IdleTrimmer, TrimsOncePerIdlePeriodAndInputStartsANewOne) {
     int trims = 0;
     QWidget w;
     w.show();

@@ -19,24 +19,23 @@ namespace {
 class ChildA : public TfrmMDIChildBase {};
 class ChildB : public TfrmMDIChildBase {};
 
-QSize Screen() { return QGuiApplication::primaryScreen()->size(); }
+QSize Screen() {
+    return QGuiApplication::primaryScreen()->size();
+}
 } // namespace
 
 class MainWindowTest : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         frm = std::make_unique<TfrmMain>();
         prompter->clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         frm.reset();
         ShellTest::TearDown();
     }
-    QAction* action(const char* name) const
-    {
+    QAction* action(const char* name) const {
         auto* a = frm->findChild<QAction*>(QString::fromLatin1(name));
         EXPECT_NE(a, nullptr) << name;
         return a;
@@ -44,8 +43,7 @@ protected:
     std::unique_ptr<TfrmMain> frm;
 };
 
-TEST_F(MainWindowTest, MenuCarriesEveryEntry)
-{
+TEST_F(MainWindowTest, MenuCarriesEveryEntry) {
     const std::pair<const char*, const char*> entries[] = {
         {"nSysSet", "系统设置"},
         {"nShipType", "快递公司"},
@@ -71,11 +69,11 @@ TEST_F(MainWindowTest, MenuCarriesEveryEntry)
     EXPECT_EQ(menus, (QStringList{"文件", "工具", "帮助"}));
     EXPECT_EQ(action("nCalc")->shortcut(), QKeySequence(Qt::Key_F4));
     EXPECT_EQ(action("nNewerHelp")->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_TRUE(frm->windowTitle().startsWith(QStringLiteral("Morrowin快递单打印软件Tovenmark专业版")));
+    EXPECT_TRUE(
+        frm->windowTitle().startsWith(QStringLiteral("Morrowin快递单打印软件Tovenmark专业版")));
 }
 
-TEST_F(MainWindowTest, SmallScreenIsWarnedAboutAtCreation)
-{
+TEST_F(MainWindowTest, SmallScreenIsWarnedAboutAtCreation) {
     frm.reset();
     prompter->clear();
     frm = std::make_unique<TfrmMain>();
@@ -84,16 +82,16 @@ TEST_F(MainWindowTest, SmallScreenIsWarnedAboutAtCreation)
     if (small) {
         EXPECT_EQ(prompter->last().caption, QStringLiteral("警告"));
         EXPECT_EQ(prompter->last().icon, Prompter::Icon::Warning);
-        EXPECT_EQ(prompter->last().text,
-                  QStringLiteral("本软件须在1024*768或以上分辨率下运行，\r您的当前设置与此要求不符，\r"
-                                 "软件界面将无法完整显示，并将严重影响您的使用，\r"
-                                 "如要正常使用本软件，请重新调整您的屏幕分辨率！"));
+        EXPECT_EQ(
+            prompter->last().text,
+            QStringLiteral("本软件须在1024*768或以上分辨率下运行，\r您的当前设置与此要求不符，\r"
+                           "软件界面将无法完整显示，并将严重影响您的使用，\r"
+                           "如要正常使用本软件，请重新调整您的屏幕分辨率！"));
     }
     EXPECT_EQ(frm->minimumSize(), TfrmMain::MinimumWindowSize(Screen()));
 }
 
-TEST_F(MainWindowTest, ScreenDecisions)
-{
+TEST_F(MainWindowTest, ScreenDecisions) {
     struct Case {
         QSize screen;
         const char* setting;
@@ -114,8 +112,7 @@ TEST_F(MainWindowTest, ScreenDecisions)
     }
 }
 
-TEST_F(MainWindowTest, OneMdiChildPerClass)
-{
+TEST_F(MainWindowTest, OneMdiChildPerClass) {
     ChildA* a = frm->OpenMDIChild<ChildA>();
     ChildB* b = frm->OpenMDIChild<ChildB>();
     EXPECT_EQ(frm->MdiArea()->subWindowList().size(), 2);
@@ -135,8 +132,7 @@ TEST_F(MainWindowTest, OneMdiChildPerClass)
     EXPECT_TRUE(frm->MdiArea()->subWindowList().isEmpty());
 }
 
-TEST_F(MainWindowTest, MissingWindowsSaySoAndRegisteredOnesOpen)
-{
+TEST_F(MainWindowTest, MissingWindowsSaySoAndRegisteredOnesOpen) {
     action("nShipType")->trigger();
     ASSERT_EQ(prompter->calls().size(), 1);
     EXPECT_EQ(prompter->last().caption, QStringLiteral("提示"));
@@ -153,8 +149,7 @@ TEST_F(MainWindowTest, MissingWindowsSaySoAndRegisteredOnesOpen)
     EXPECT_EQ(prompter->calls().size(), 1);
 }
 
-TEST_F(MainWindowTest, ExitAsksOnlyWhenConfigured)
-{
+TEST_F(MainWindowTest, ExitAsksOnlyWhenConfigured) {
     WriteComSys(QStringLiteral("EXITAPPCONFIR"), QStringLiteral("1"));
     SetRestartRequested(true);
     prompter->answerNo();
@@ -162,7 +157,8 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhenConfigured)
     ASSERT_EQ(prompter->calls().size(), 1);
     EXPECT_EQ(prompter->last().kind, QStringLiteral("ask"));
     EXPECT_EQ(prompter->last().caption, QStringLiteral("询问"));
-    EXPECT_EQ(prompter->last().text, QStringLiteral("您确实要退出Morrowin快递单打印软件Tovenmark吗？"));
+    EXPECT_EQ(prompter->last().text,
+              QStringLiteral("您确实要退出Morrowin快递单打印软件Tovenmark吗？"));
     EXPECT_TRUE(RestartRequested());
 
     // Leaving through "退出" cancels a requested restart.
@@ -176,8 +172,7 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhenConfigured)
     EXPECT_TRUE(frm->MdiArea()->subWindowList().isEmpty());
 }
 
-TEST_F(MainWindowTest, CloseBoxAsksTheSameQuestion)
-{
+TEST_F(MainWindowTest, CloseBoxAsksTheSameQuestion) {
     frm->show();
     WriteComSys(QStringLiteral("EXITAPPCONFIR"), QStringLiteral("1"));
     prompter->answerNo();
@@ -188,8 +183,7 @@ TEST_F(MainWindowTest, CloseBoxAsksTheSameQuestion)
     EXPECT_EQ(prompter->calls().size(), 2);
 }
 
-TEST_F(MainWindowTest, SideBarMenuEntryWritesTheSettingForTheNextStart)
-{
+TEST_F(MainWindowTest, SideBarMenuEntryWritesTheSettingForTheNextStart) {
     const QString ini = TfrmMain::SysParIni();
     auto sideBar = [&] {
         return ReadIniString(ini, QStringLiteral("PARAM"), QStringLiteral("SideBar"),
@@ -219,21 +213,20 @@ TEST_F(MainWindowTest, SideBarMenuEntryWritesTheSettingForTheNextStart)
     EXPECT_EQ(prompter->calls().size(), 1);
 
     // A new main window reads the setting.
-    WriteIniStrings(ini, QStringLiteral("PARAM"), {QStringLiteral("SideBar")}, {QStringLiteral("False")});
+    WriteIniStrings(ini, QStringLiteral("PARAM"), {QStringLiteral("SideBar")},
+                    {QStringLiteral("False")});
     frm = std::make_unique<TfrmMain>();
     EXPECT_FALSE(action("nSideBar")->isChecked());
 }
 
-TEST_F(MainWindowTest, SideBarHiddenOnTheDefaultTestScreenOrWhenSwitchedOff)
-{
+TEST_F(MainWindowTest, SideBarHiddenOnTheDefaultTestScreenOrWhenSwitchedOff) {
     WriteIniStrings(TfrmMain::SysParIni(), QStringLiteral("PARAM"), {QStringLiteral("SideBar")},
                     {QStringLiteral("False")});
     frm->show();
     EXPECT_FALSE(frm->findChild<QWidget*>(QStringLiteral("pnlRight"))->isVisible());
 }
 
-TEST_F(MainWindowTest, WindowPlacementSurvivesARestart)
-{
+TEST_F(MainWindowTest, WindowPlacementSurvivesARestart) {
     frm->setWindowState(Qt::WindowNoState);
     frm->show();
     const QRect wanted(40, 30, 1100, 800);

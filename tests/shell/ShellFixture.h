@@ -12,15 +12,13 @@
 // prompter, and the autostart folder redirected into the temporary folder.
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_oldXdg = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_xdg.path().toUtf8());
         ASSERT_TRUE(TdmMain::DataModuleCreate());
         prompter->clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         TdmMain::closeConnection();
         qApp->setStyleSheet({});
         if (m_oldXdg.isNull())

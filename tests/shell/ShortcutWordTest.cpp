@@ -10,8 +10,7 @@ struct Case {
 constexpr int Ctrl = 16384, Shift = 8192, Alt = 32768;
 } // namespace
 
-TEST(ShortcutWord, ConvertsBothWays)
-{
+TEST(ShortcutWord, ConvertsBothWays) {
     const Case cases[] = {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), 16465},
         {QKeyCombination(Qt::NoModifier, Qt::Key_F4), 0x73},
@@ -31,10 +30,10 @@ TEST(ShortcutWord, ConvertsBothWays)
     }
 }
 
-TEST(ShortcutWord, KeysWithoutAWordGiveNothing)
-{
+TEST(ShortcutWord, KeysWithoutAWordGiveNothing) {
     EXPECT_EQ(ShortcutToWord(QKeySequence()), 0);
-    EXPECT_EQ(ShortcutToWord(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Launch0))), 0);
+    EXPECT_EQ(ShortcutToWord(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Launch0))),
+              0);
     // Only the first key of a longer sequence makes the word.
     EXPECT_EQ(ShortcutToWord(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q),
                                           QKeyCombination(Qt::NoModifier, Qt::Key_X))),

@@ -10,8 +10,7 @@ namespace {
 // Answers every request on a local port with one fixed response.
 class OneAnswerServer : public QTcpServer {
 public:
-    explicit OneAnswerServer(QByteArray response) : m_response(std::move(response))
-    {
+    explicit OneAnswerServer(QByteArray response) : m_response(std::move(response)) {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
@@ -24,8 +23,7 @@ public:
         });
         listen(QHostAddress::LocalHost);
     }
-    QString url(const QString& path) const
-    {
+    QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
     }
 
@@ -33,19 +31,19 @@ private:
     QByteArray m_response;
 };
 
-QByteArray Page(const QByteArray& status, const QByteArray& extraHeaders, const QByteArray& body)
-{
-    return "HTTP/1.1 " + status + "\r\n" + extraHeaders + "Content-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+QByteArray Page(const QByteArray& status, const QByteArray& extraHeaders, const QByteArray& body) {
+    return "HTTP/1.1 " + status + "\r\n" + extraHeaders +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body;
 }
 } // namespace
 
-TEST(SideBar, ShowsThePageOnlyWhenItLandsOnTheSideBarAddress)
-{
-    const QByteArray html = QStringLiteral("<html><body><p>新版本已发布</p></body></html>").toUtf8();
+TEST(SideBar, ShowsThePageOnlyWhenItLandsOnTheSideBarAddress) {
+    const QByteArray html =
+        QStringLiteral("<html><body><p>新版本已发布</p></body></html>").toUtf8();
     OneAnswerServer page(Page("200 OK", "Content-Type: text/html; charset=utf-8\r\n", html));
-    OneAnswerServer elsewhere(
-        Page("302 Found", "Location: " + page.url(QStringLiteral("/portal/")).toUtf8() + "\r\n", {}));
+    OneAnswerServer elsewhere(Page(
+        "302 Found", "Location: " + page.url(QStringLiteral("/portal/")).toUtf8() + "\r\n", {}));
     OneAnswerServer missing(Page("404 Not Found", {}, "gone"));
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);

@@ -12,8 +12,7 @@
 #include <QPushButton>
 
 namespace {
-QStringList ShippedSkins()
-{
+QStringList ShippedSkins() {
     return QDir(qEnvironmentVariable("TVM_APP_DIR") + QStringLiteral("/skins"))
         .entryList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
 }
@@ -21,8 +20,7 @@ QStringList ShippedSkins()
 
 class SkinTest : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         QDir().mkpath(SkinsDir);
         const QString from = qEnvironmentVariable("TVM_APP_DIR") + QStringLiteral("/skins/");
@@ -31,8 +29,7 @@ protected:
     }
 };
 
-TEST_F(SkinTest, AtLeastThreeSkinsShipAndEachStylesTheProgram)
-{
+TEST_F(SkinTest, AtLeastThreeSkinsShipAndEachStylesTheProgram) {
     const QStringList skins = ShippedSkins();
     ASSERT_GE(skins.size(), 3);
     for (const QString& name : skins) {
@@ -45,8 +42,7 @@ TEST_F(SkinTest, AtLeastThreeSkinsShipAndEachStylesTheProgram)
     }
 }
 
-TEST_F(SkinTest, StoredSkinIsAppliedAtStartAndMissingFileMeansStandardLook)
-{
+TEST_F(SkinTest, StoredSkinIsAppliedAtStartAndMissingFileMeansStandardLook) {
     const QString first = ShippedSkins().value(0);
     WriteComSys(CurrentUser + QStringLiteral("_Skin"), first);
     {
@@ -67,8 +63,7 @@ TEST_F(SkinTest, StoredSkinIsAppliedAtStartAndMissingFileMeansStandardLook)
     EXPECT_FALSE(other.skinData().Active());
 }
 
-TEST_F(SkinTest, SkinWindowPreviewsRestoresAndApplies)
-{
+TEST_F(SkinTest, SkinWindowPreviewsRestoresAndApplies) {
     TfrmMain frm;
     prompter->clear();
     TFrmSetSkin dlg(frm.skinData(), &frm);
@@ -90,8 +85,10 @@ TEST_F(SkinTest, SkinWindowPreviewsRestoresAndApplies)
     EXPECT_EQ(ReadComSys(CurrentUser + QStringLiteral("_Skin")), listed[1]);
     ASSERT_EQ(prompter->calls().size(), 1);
     EXPECT_EQ(prompter->last().caption, QStringLiteral("系统提示"));
-    EXPECT_EQ(prompter->last().text,
-              QStringLiteral("成功应用并保存，如果您在使用皮肤过程中遇到任何问题，\r请还原为Windows标准皮肤。"));
+    EXPECT_EQ(
+        prompter->last().text,
+        QStringLiteral(
+            "成功应用并保存，如果您在使用皮肤过程中遇到任何问题，\r请还原为Windows标准皮肤。"));
     EXPECT_FALSE(dlg.SavBtn()->isEnabled());
 
     // The stored choice is selected next time.
@@ -105,11 +102,11 @@ TEST_F(SkinTest, SkinWindowPreviewsRestoresAndApplies)
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     EXPECT_TRUE(dlg.SavBtn()->isEnabled());
     dlg.SavBtn()->click();
-    EXPECT_EQ(ReadComSys(CurrentUser + QStringLiteral("_Skin"), QStringLiteral("<none>")), QString());
+    EXPECT_EQ(ReadComSys(CurrentUser + QStringLiteral("_Skin"), QStringLiteral("<none>")),
+              QString());
 }
 
-TEST_F(SkinTest, TaggedSideButtonsKeepTheirLookUnderEverySkin)
-{
+TEST_F(SkinTest, TaggedSideButtonsKeepTheirLookUnderEverySkin) {
     TfrmMain frm;
     frm.resize(1100, 800);
     frm.show();

@@ -21,14 +21,14 @@ namespace {
 const QStringList kComSysNames{"EXITAPPCONFIR", "IAM",           "SWITCHINAUTONEW",
                                "POSTEDAUTONEW", "BILLNONEWTYPE", "HOTKEYONKEYIN"};
 
-int ComSysRows()
-{
+int ComSysRows() {
     QSqlQuery q = OpenQuery(QStringLiteral("select count(*) from ComSys"));
     return q.next() ? q.value(0).toInt() : -1;
 }
-QString MainIni() { return FormIniFileName(QStringLiteral("TfrmMain")); }
-QString NearDay(const char* key)
-{
+QString MainIni() {
+    return FormIniFileName(QStringLiteral("TfrmMain"));
+}
+QString NearDay(const char* key) {
     return ReadIniString(MainIni(), QStringLiteral("sysPar"), QString::fromLatin1(key),
                          QStringLiteral("<none>"));
 }
@@ -36,15 +36,13 @@ QString NearDay(const char* key)
 
 class SysParTest : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         ExecSQL(QStringLiteral("delete from ComSys"));
         dlg = std::make_unique<TfrmSysPar>();
         dlg->LoadValues();
     }
-    template <class T> T* c(const char* name) const
-    {
+    template <class T> T* c(const char* name) const {
         T* w = dlg->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
@@ -53,8 +51,7 @@ protected:
     std::unique_ptr<TfrmSysPar> dlg;
 };
 
-TEST_F(SysParTest, DefaultsLoadWithApplyDisabledAndOkStoresNothing)
-{
+TEST_F(SysParTest, DefaultsLoadWithApplyDisabledAndOkStoresNothing) {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("首选项"));
     EXPECT_EQ(dlg->size(), QSize(455, 353));
     EXPECT_FALSE(c<QPushButton>("btnApply")->isEnabled());
@@ -74,8 +71,7 @@ TEST_F(SysParTest, DefaultsLoadWithApplyDisabledAndOkStoresNothing)
     EXPECT_FALSE(QFile::exists(AutostartLocation()));
 }
 
-TEST_F(SysParTest, StoredValuesComeBackIntoTheControls)
-{
+TEST_F(SysParTest, StoredValuesComeBackIntoTheControls) {
     const QStringList values{"1", "2", "1", "1", "3", "24641"};
     for (int i = 0; i < kComSysNames.size(); ++i)
         WriteComSys(kComSysNames[i], values[i]);
@@ -104,8 +100,7 @@ TEST_F(SysParTest, StoredValuesComeBackIntoTheControls)
     EXPECT_EQ(ReadAutostart(), QCoreApplication::applicationFilePath());
 }
 
-TEST_F(SysParTest, EveryChangeEnablesApplyAndApplyStoresAtOnce)
-{
+TEST_F(SysParTest, EveryChangeEnablesApplyAndApplyStoresAtOnce) {
     struct Change {
         const char* what;
         std::function<void()> act;
@@ -121,7 +116,9 @@ TEST_F(SysParTest, EveryChangeEnablesApplyAndApplyStoresAtOnce)
              QTest::keyClicks(c<QLineEdit>("LENearDayRepeat"), "12");
          }},
         {"hotkey",
-         [&] { QTest::keyClick(c<QKeySequenceEdit>("HotKeyOnKeyIn"), Qt::Key_W, Qt::AltModifier); }},
+         [&] {
+             QTest::keyClick(c<QKeySequenceEdit>("HotKeyOnKeyIn"), Qt::Key_W, Qt::AltModifier);
+         }},
     };
     for (const Change& ch : changes) {
         SCOPED_TRACE(ch.what);
@@ -147,8 +144,7 @@ TEST_F(SysParTest, EveryChangeEnablesApplyAndApplyStoresAtOnce)
     EXPECT_EQ(ReadComSys(QStringLiteral("EXITAPPCONFIR")), QStringLiteral("1"));
 }
 
-TEST_F(SysParTest, CtrlQTypedIntoTheShortcutEditorStores16465)
-{
+TEST_F(SysParTest, CtrlQTypedIntoTheShortcutEditorStores16465) {
     auto* key = c<QKeySequenceEdit>("HotKeyOnKeyIn");
     key->clear();
     // A second combination replaces the first: the word holds one key.
@@ -159,8 +155,7 @@ TEST_F(SysParTest, CtrlQTypedIntoTheShortcutEditorStores16465)
     EXPECT_EQ(ReadComSys(QStringLiteral("HOTKEYONKEYIN")), QStringLiteral("16465"));
 }
 
-TEST_F(SysParTest, RecentDaysFieldFollowsItsCheckBox)
-{
+TEST_F(SysParTest, RecentDaysFieldFollowsItsCheckBox) {
     auto* chk = c<QCheckBox>("ChkNearDayRepeat");
     auto* days = c<QLineEdit>("LENearDayRepeat");
 
@@ -184,8 +179,7 @@ TEST_F(SysParTest, RecentDaysFieldFollowsItsCheckBox)
     EXPECT_EQ(NearDay("NearDayRepeatDays"), QString());
 }
 
-TEST_F(SysParTest, TreeNodesSwitchPages)
-{
+TEST_F(SysParTest, TreeNodesSwitchPages) {
     auto* tree = c<QTreeWidget>("tvLeft");
     auto* pages = c<QStackedWidget>("pgCtl");
     ASSERT_EQ(tree->topLevelItemCount(), 3);

@@ -11,42 +11,42 @@
 namespace {
 constexpr int kWaitMs = 60000; // generous: the machine is shared
 
-QString BuiltProgram()
-{
+QString BuiltProgram() {
     QString dir = qEnvironmentVariable("TVM_APP_DIR");
     if (dir.isEmpty())
         dir = qEnvironmentVariable("TVM_BIN_DIR") + QStringLiteral("/../app");
     return QDir::cleanPath(dir + QStringLiteral("/tovenmark"));
 }
 
-QStringList Lines(const QString& file)
-{
+QStringList Lines(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool Alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+bool Alive(qint64 pid) {
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
 
 class ProgramRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(QFile::exists(BuiltProgram())) << BuiltProgram().toStdString();
         ASSERT_TRUE(QFile::copy(BuiltProgram(), folder("tovenmark")));
         QFile db(folder("Tovenmark.db"));
         ASSERT_TRUE(db.open(QIODevice::WriteOnly));
         db.close();
     }
-    QString folder(const char* name) const { return m_dir.path() + QLatin1Char('/') + QLatin1String(name); }
+    QString folder(const char* name) const {
+        return m_dir.path() + QLatin1Char('/') + QLatin1String(name);
+    }
     QString shownFile() const { return m_aux.path() + QStringLiteral("/shown"); }
     QString promptLog() const { return m_aux.path() + QStringLiteral("/prompts"); }
 
     // Starts the copied program; it leaves `quitAfterMs` after its main
     // window is shown (never when negative).
-    std::unique_ptr<QProcess> start(int quitAfterMs, int restarts = 0)
-    {
+    std::unique_ptr<QProcess> start(int quitAfterMs, int restarts = 0) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -63,20 +63,18 @@ protected:
         EXPECT_TRUE(p->waitForStarted(kWaitMs));
         return p;
     }
-    static bool finish(QProcess& p)
-    {
+    static bool finish(QProcess& p) {
         return p.waitForFinished(kWaitMs) && p.exitStatus() == QProcess::NormalExit &&
                p.exitCode() == 0;
     }
-    bool waitForShown(int lines) const
-    {
+    bool waitForShown(int lines) const {
         return QTest::qWaitFor([&] { return Lines(shownFile()).size() >= lines; }, kWaitMs);
     }
-    QStringList prompts() const
-    {
+    QStringList prompts() const {
         QStringList out;
         for (const QString& l : Lines(promptLog()))
-            if (!l.startsWith(QStringLiteral("警告|本软件须在1024*768"))) // the test screen is small
+            if (!l.startsWith(
+                    QStringLiteral("警告|本软件须在1024*768"))) // the test screen is small
                 out << l;
         return out;
     }
@@ -86,19 +84,18 @@ protected:
 };
 } // namespace
 
-TEST_F(ProgramRun, StartsCreatesItsFoldersAndLeaves)
-{
+TEST_F(ProgramRun, StartsCreatesItsFoldersAndLeaves) {
     auto p = start(0);
     ASSERT_TRUE(finish(*p));
     EXPECT_EQ(Lines(shownFile()).size(), 1);
     EXPECT_EQ(prompts(), QStringList());
     for (const char* d : {"config", "Tmp", "images"})
         EXPECT_TRUE(QDir(folder(d)).exists()) << d;
-    EXPECT_TRUE(QDir(folder("Tmp")).entryList(QDir::Files).isEmpty()) << "write test probe left behind";
+    EXPECT_TRUE(QDir(folder("Tmp")).entryList(QDir::Files).isEmpty())
+        << "write test probe left behind";
 }
 
-TEST_F(ProgramRun, RefusesToRunWithoutDatabaseOrWriteAccess)
-{
+TEST_F(ProgramRun, RefusesToRunWithoutDatabaseOrWriteAccess) {
     QFile::remove(folder("Tovenmark.db"));
     auto p = start(0);
     ASSERT_TRUE(finish(*p));
@@ -120,8 +117,7 @@ TEST_F(ProgramRun, RefusesToRunWithoutDatabaseOrWriteAccess)
     EXPECT_TRUE(Lines(shownFile()).isEmpty());
 }
 
-TEST_F(ProgramRun, SecondInstanceOnTheSameFolderIsTurnedAway)
-{
+TEST_F(ProgramRun, SecondInstanceOnTheSameFolderIsTurnedAway) {
     auto first = start(-1);
     ASSERT_TRUE(waitForShown(1));
     auto second = start(0);
@@ -137,8 +133,7 @@ TEST_F(ProgramRun, SecondInstanceOnTheSameFolderIsTurnedAway)
     EXPECT_EQ(Lines(shownFile()).size(), 2);
 }
 
-TEST_F(ProgramRun, RestartStartsANewInstanceAfterTheOldOneEnds)
-{
+TEST_F(ProgramRun, RestartStartsANewInstanceAfterTheOldOneEnds) {
     auto p = start(0, 2);
     ASSERT_TRUE(finish(*p));
     ASSERT_TRUE(waitForShown(2));

@@ -1,5 +1,5 @@
-#include "core/AppPaths.h"
 #include "core/Startup.h"
+#include "core/AppPaths.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -8,16 +8,15 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kUacText = QStringLiteral(
-    "受UAC(用户帐户控制)限制，程序无法运行，请尝试以下方法解决：\r"
-    "1、在程序图标上单击鼠标右键，再选择“以管理员身份运行”。\r"
-    "2、注销系统，然后换用管理员帐户登录。\r"
-    "3、您也可以进入系统控制面板彻底关掉UAC功能，永久免除打扰。\r"
-    "请注意：UAC是操作系统的功能，是微软从Vista开始引入的新技术，与本软件无关。");
+const QString kUacText =
+    QStringLiteral("受UAC(用户帐户控制)限制，程序无法运行，请尝试以下方法解决：\r"
+                   "1、在程序图标上单击鼠标右键，再选择“以管理员身份运行”。\r"
+                   "2、注销系统，然后换用管理员帐户登录。\r"
+                   "3、您也可以进入系统控制面板彻底关掉UAC功能，永久免除打扰。\r"
+                   "请注意：UAC是操作系统的功能，是微软从Vista开始引入的新技术，与本软件无关。");
 }
 
-TEST(Startup, MissingDatabaseIsReported)
-{
+TEST(Startup, MissingDatabaseIsReported) {
     TempAppDir app(false);
     PrompterGuard prompter;
     EXPECT_FALSE(CheckDatabaseFile());
@@ -32,8 +31,7 @@ TEST(Startup, MissingDatabaseIsReported)
     EXPECT_TRUE(prompter->calls().isEmpty());
 }
 
-TEST(Startup, WriteTestLeavesNoFileBehind)
-{
+TEST(Startup, WriteTestLeavesNoFileBehind) {
     TempAppDir app;
     PrompterGuard prompter;
     QFile keep(TmpDir + QStringLiteral("keep.txt"));
@@ -47,8 +45,7 @@ TEST(Startup, WriteTestLeavesNoFileBehind)
     EXPECT_EQ(QDir(TmpDir).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
 }
 
-TEST(Startup, UnwritableProgramFolderStopsTheProgram)
-{
+TEST(Startup, UnwritableProgramFolderStopsTheProgram) {
     // A file where the Tmp folder should be makes every write there fail,
     // even for root.
     TempAppDir app(true, false);
@@ -63,8 +60,7 @@ TEST(Startup, UnwritableProgramFolderStopsTheProgram)
     EXPECT_EQ(prompter->last().text, kUacText);
 }
 
-TEST(Startup, FoldersAreCreatedOneLevelDeepAndExistingOnesKept)
-{
+TEST(Startup, FoldersAreCreatedOneLevelDeepAndExistingOnesKept) {
     TempAppDir app(true, false);
     QDir().mkdir(ConfigDir);
     QFile kept(ConfigDir + QStringLiteral("TfrmMain.ini"));
@@ -77,8 +73,7 @@ TEST(Startup, FoldersAreCreatedOneLevelDeepAndExistingOnesKept)
     EXPECT_EQ(QFile(ConfigDir + QStringLiteral("TfrmMain.ini")).size(), 4);
 }
 
-TEST(Startup, OneInstanceLockPerDatabase)
-{
+TEST(Startup, OneInstanceLockPerDatabase) {
     TempAppDir app;
     const QString db = DbFileName;
     PrompterGuard prompter;

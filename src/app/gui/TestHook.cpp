@@ -13,9 +13,10 @@ namespace {
 class LoggingPrompter : public Prompter {
 public:
     explicit LoggingPrompter(QString file) : m_file(std::move(file)) {}
-    bool ask(const QString& text, const QString& caption) override { return log(caption, text), false; }
-    Answer askYesNoCancel(const QString& text, const QString& caption) override
-    {
+    bool ask(const QString& text, const QString& caption) override {
+        return log(caption, text), false;
+    }
+    Answer askYesNoCancel(const QString& text, const QString& caption) override {
         log(caption, text);
         return Answer::Cancel;
     }
@@ -23,37 +24,31 @@ public:
     void warn(const QString& text, const QString& caption) override { log(caption, text); }
     void error(const QString& text, const QString& caption) override { log(caption, text); }
     void message(Icon, const QString& caption, const QString& text) override { log(caption, text); }
-    bool getText(const QString& caption, const QString& prompt, QString&) override
-    {
+    bool getText(const QString& caption, const QString& prompt, QString&) override {
         return log(caption, prompt), false;
     }
-    QString openFile(const QString& title, const QString&, const QString&) override
-    {
+    QString openFile(const QString& title, const QString&, const QString&) override {
         return log(title, {}), QString();
     }
-    QString saveFile(const QString& title, const QString&, const QString&) override
-    {
+    QString saveFile(const QString& title, const QString&, const QString&) override {
         return log(title, {}), QString();
     }
-    QString chooseFolder(const QString& title, const QString&) override
-    {
+    QString chooseFolder(const QString& title, const QString&) override {
         return log(title, {}), QString();
     }
 
 private:
-    void log(const QString& caption, QString text)
-    {
+    void log(const QString& caption, QString text) {
         QFile f(m_file);
         if (f.open(QIODevice::Append))
-            f.write((caption + QLatin1Char('|') + text.replace(QLatin1Char('\r'), QStringLiteral("\\r")) +
-                     QLatin1Char('\n'))
+            f.write((caption + QLatin1Char('|') +
+                     text.replace(QLatin1Char('\r'), QStringLiteral("\\r")) + QLatin1Char('\n'))
                         .toUtf8());
     }
     QString m_file;
 };
 
-int LineCount(const QString& file)
-{
+int LineCount(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -61,15 +56,13 @@ int LineCount(const QString& file)
 }
 } // namespace
 
-void InstallTestPrompter()
-{
+void InstallTestPrompter() {
     const QString log = qEnvironmentVariable("TVM_TEST_PROMPT_LOG");
     if (!log.isEmpty())
         Prompter::install(std::make_shared<LoggingPrompter>(log));
 }
 
-void ArmTestHook(TfrmMain& mainWindow)
-{
+void ArmTestHook(TfrmMain& mainWindow) {
     const QString shown = qEnvironmentVariable("TVM_TEST_SHOWN_FILE");
     if (shown.isEmpty())
         return;

@@ -4,8 +4,7 @@
 #include <QEvent>
 
 IdleTrimmer::IdleTrimmer(int idleMs, std::function<void()> trim, QObject* parent)
-    : QObject(parent), m_trim(std::move(trim))
-{
+    : QObject(parent), m_trim(std::move(trim)) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(idleMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_trim(); });
@@ -13,14 +12,12 @@ IdleTrimmer::IdleTrimmer(int idleMs, std::function<void()> trim, QObject* parent
     m_timer.start();
 }
 
-IdleTrimmer::~IdleTrimmer()
-{
+IdleTrimmer::~IdleTrimmer() {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool IdleTrimmer::eventFilter(QObject* watched, QEvent* event)
-{
+bool IdleTrimmer::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

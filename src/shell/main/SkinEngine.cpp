@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QWidget>
 
-bool SkinEngine::LoadFromFile(const QString& fileName)
-{
+bool SkinEngine::LoadFromFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
@@ -16,21 +15,18 @@ bool SkinEngine::LoadFromFile(const QString& fileName)
     return true;
 }
 
-void SkinEngine::Clear()
-{
+void SkinEngine::Clear() {
     SetActive(false);
     m_file.clear();
     m_sheet.clear();
 }
 
-void SkinEngine::SetActive(bool on)
-{
+void SkinEngine::SetActive(bool on) {
     m_active = on;
     qApp->setStyleSheet(on ? m_sheet : QString());
 }
 
-void SkinEngine::TagAsUnskinned(QWidget* w, const QString& ownSheet)
-{
+void SkinEngine::TagAsUnskinned(QWidget* w, const QString& ownSheet) {
     w->setProperty("tag", 99);
     w->setStyleSheet(ownSheet);
 }

@@ -3,8 +3,7 @@
 #include "core/AppError.h"
 #include "core/Prompter.h"
 
-void ShowAppException(std::exception_ptr error)
-{
+void ShowAppException(std::exception_ptr error) {
     const QString caption = QStringLiteral("Morrowin软件");
     try {
         std::rethrow_exception(error);
@@ -20,8 +19,7 @@ void ShowAppException(std::exception_ptr error)
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
-{
+bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

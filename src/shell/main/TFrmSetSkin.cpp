@@ -14,8 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TFrmSetSkin::TFrmSetSkin(SkinEngine& skin, QWidget* parent) : TfrmBase(parent), m_skin(skin)
-{
+TFrmSetSkin::TFrmSetSkin(SkinEngine& skin, QWidget* parent) : TfrmBase(parent), m_skin(skin) {
     setObjectName(QStringLiteral("TFrmSetSkin"));
     setWindowTitle(QStringLiteral("更换皮肤"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -46,6 +45,7 @@ TFrmSetSkin::TFrmSetSkin(SkinEngine& skin, QWidget* parent) : TfrmBase(parent), 
         buttons->addWidget(b);
     }
     root->addLayout(buttons);
+    setMinimumWidth(440);
 
     {
         const QSignalBlocker block(m_skinLBE);
@@ -67,8 +67,7 @@ TFrmSetSkin::TFrmSetSkin(SkinEngine& skin, QWidget* parent) : TfrmBase(parent), 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmSetSkin::SkinLBEChange()
-{
+void TFrmSetSkin::SkinLBEChange() {
     if (m_skinLBE->currentIndex() < 0) {
         m_skin.SetActive(false);
     } else {
@@ -79,14 +78,12 @@ void TFrmSetSkin::SkinLBEChange()
     m_savBtn->setEnabled(true);
 }
 
-void TFrmSetSkin::btnWinSkinClick()
-{
+void TFrmSetSkin::btnWinSkinClick() {
     m_skinLBE->setCurrentIndex(-1);
     m_savBtn->setEnabled(true);
 }
 
-void TFrmSetSkin::SavBtnClick()
-{
+void TFrmSetSkin::SavBtnClick() {
     const QString name = m_skinLBE->currentIndex() < 0 ? QString() : m_skinLBE->currentText();
     m_skin.Clear();
     if (!name.isEmpty() && QFileInfo(SkinsDir + name).isFile() &&
@@ -94,7 +91,8 @@ void TFrmSetSkin::SavBtnClick()
         m_skin.SetActive(true);
     WriteComSys(CurrentUser + QStringLiteral("_Skin"), name, {});
     Prompter::current().inform(
-        QStringLiteral("成功应用并保存，如果您在使用皮肤过程中遇到任何问题，\r请还原为Windows标准皮肤。"),
+        QStringLiteral(
+            "成功应用并保存，如果您在使用皮肤过程中遇到任何问题，\r请还原为Windows标准皮肤。"),
         QStringLiteral("系统提示"));
     m_savBtn->setEnabled(false);
 }

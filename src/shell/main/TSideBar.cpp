@@ -4,17 +4,17 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
-TSideBar::TSideBar(QWidget* parent) : QTextBrowser(parent)
-{
+TSideBar::TSideBar(QWidget* parent) : QTextBrowser(parent) {
     setObjectName(QStringLiteral("WBMain"));
     setOpenExternalLinks(true);
     setFrameShape(QFrame::NoFrame);
 }
 
-TSideBar::~TSideBar() { stop(); }
+TSideBar::~TSideBar() {
+    stop();
+}
 
-void TSideBar::navigate(const QUrl& url)
-{
+void TSideBar::navigate(const QUrl& url) {
     stop();
     m_home = url.toString().toLower();
     QNetworkRequest request(url);
@@ -26,8 +26,7 @@ void TSideBar::navigate(const QUrl& url)
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
 }
 
-void TSideBar::stop()
-{
+void TSideBar::stop() {
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply.clear();
         reply->disconnect(this);
@@ -36,8 +35,7 @@ void TSideBar::stop()
     }
 }
 
-void TSideBar::replyFinished(QNetworkReply* reply)
-{
+void TSideBar::replyFinished(QNetworkReply* reply) {
     reply->deleteLater();
     if (m_reply != reply)
         return;

@@ -9,14 +9,12 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
 // A stamp-like emblem: a parcel with a label, drawn rather than shipped.
-QPixmap AboutPicture()
-{
+QPixmap AboutPicture() {
     QPixmap pm(96, 96);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -36,8 +34,7 @@ QPixmap AboutPicture()
 }
 } // namespace
 
-TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent)
-{
+TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent) {
     setObjectName(QStringLiteral("TfrmAbout"));
     setWindowTitle(QStringLiteral("关于…"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -63,7 +60,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent)
     picture->setPixmap(AboutPicture());
     middle->addWidget(picture);
     auto* texts = new QVBoxLayout;
-    auto* ver = new QLabel(VersionLabel(GetVersionText()), this);
+    auto* ver = new QLabel(VersionLabel(), this);
     ver->setObjectName(QStringLiteral("LblVer"));
     texts->addWidget(ver);
     texts->addWidget(new QLabel(QStringLiteral("Morrowin软件 版权所有"), this));
@@ -89,16 +86,13 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent)
     setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
 }
 
-QString TfrmAbout::VersionLabel(const QString& versionText)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d+\\.\\d+) \\((\\w+):(\\d+\\.\\d+)\\)$"));
-    const QRegularExpressionMatch m = re.match(versionText);
+QString TfrmAbout::VersionLabel() {
+    GetVersionText();
     return QStringLiteral("内部版本号：%1 (%2:%3)")
-        .arg(m.captured(1), QStringLiteral("Build"), m.captured(3));
+        .arg(VersionMajorPart(), QStringLiteral("Build"), VersionMinorPart());
 }
 
-void TfrmAbout::btnSysInfoClick()
-{
+void TfrmAbout::btnSysInfoClick() {
 #ifdef Q_OS_WIN
     const QStringList candidates{QStringLiteral("msinfo32")};
 #else

@@ -8,8 +8,8 @@ class TfrmAbout : public TfrmBase {
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
-    // "内部版本号：<major> (Build:<minor>)" from the program's version text.
-    static QString VersionLabel(const QString& versionText);
+    // "内部版本号：<major> (Build:<minor>)".
+    static QString VersionLabel();
     // Starts the system information program; says so when there is none.
     static void btnSysInfoClick();
 };

@@ -5,28 +5,26 @@
 #include <QShowEvent>
 
 namespace {
-const QStringList& CjkFallbacks()
-{
-    static const QStringList list{QStringLiteral("WenQuanYi Zen Hei"),
-                                  QStringLiteral("Noto Sans CJK SC"),
-                                  QStringLiteral("Noto Serif CJK SC"),
-                                  QStringLiteral("AR PL UMing CN")};
+const QStringList& CjkFallbacks() {
+    static const QStringList list{
+        QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN")};
     return list;
 }
 } // namespace
 
-TfrmBase::TfrmBase(QWidget* parent) : QDialog(parent) { ApplyBaseLook(this); }
+TfrmBase::TfrmBase(QWidget* parent) : QDialog(parent) {
+    ApplyBaseLook(this);
+}
 
-QFont TfrmBase::BaseFont(int pixelSize)
-{
+QFont TfrmBase::BaseFont(int pixelSize) {
     QFont f;
     f.setFamilies(QStringList{QStringLiteral("宋体"), QStringLiteral("SimSun")} + CjkFallbacks());
     f.setPixelSize(pixelSize);
     return f;
 }
 
-QFont TfrmBase::KaiFont(int pixelSize)
-{
+QFont TfrmBase::KaiFont(int pixelSize) {
     QFont f;
     f.setFamilies(QStringList{QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"),
                               QStringLiteral("AR PL UKai CN")} +
@@ -35,16 +33,16 @@ QFont TfrmBase::KaiFont(int pixelSize)
     return f;
 }
 
-void TfrmBase::ApplyBaseLook(QWidget* w) { w->setFont(BaseFont(12)); }
+void TfrmBase::ApplyBaseLook(QWidget* w) {
+    w->setFont(BaseFont(12));
+}
 
-void TfrmBase::InstallFontSubstitutions()
-{
+void TfrmBase::InstallFontSubstitutions() {
     for (const char* name : {"宋体", "SimSun", "楷体_GB2312", "KaiTi", "黑体", "SimHei"})
         QFont::insertSubstitutions(QString::fromUtf8(name), CjkFallbacks());
 }
 
-void TfrmBase::Centre(QWidget* w)
-{
+void TfrmBase::Centre(QWidget* w) {
     QRect area;
     if (QWidget* p = w->parentWidget(); p && w->isWindow())
         area = p->window()->frameGeometry();
@@ -57,8 +55,7 @@ void TfrmBase::Centre(QWidget* w)
     w->move(r.topLeft());
 }
 
-void TfrmBase::showEvent(QShowEvent* event)
-{
+void TfrmBase::showEvent(QShowEvent* event) {
     if (!m_centred && !event->spontaneous()) {
         m_centred = true;
         Centre(this);

@@ -8,23 +8,20 @@
 #include <QPainterPath>
 
 TfrmLoading::TfrmLoading(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-{
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TfrmLoading"));
     setFixedSize(492, 293);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TfrmLoading::ShowNow()
-{
+void TfrmLoading::ShowNow() {
     TfrmBase::Centre(this);
     show();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfrmLoading::paintEvent(QPaintEvent*)
-{
+void TfrmLoading::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
@@ -51,13 +48,15 @@ void TfrmLoading::paintEvent(QPaintEvent*)
         p.drawLine(QPointF(x, label.top() + 8), QPointF(x, label.top() + ((i % 3) ? 24 : 28)));
     }
     p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
-    p.drawLine(QPointF(label.left() + 6, label.bottom() - 7), QPointF(label.right() - 6, label.bottom() - 7));
+    p.drawLine(QPointF(label.left() + 6, label.bottom() - 7),
+               QPointF(label.right() - 6, label.bottom() - 7));
 
     p.setPen(Qt::white);
     QFont title = TfrmBase::BaseFont(40);
     title.setBold(true);
     p.setFont(title);
-    p.drawText(QRectF(190, 70, 290, 56), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tovenmark"));
+    p.drawText(QRectF(190, 70, 290, 56), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Tovenmark"));
     p.setFont(TfrmBase::BaseFont(18));
     p.setPen(QColor(0xd6, 0xe9, 0xf5));
     p.drawText(QRectF(192, 128, 290, 28), Qt::AlignLeft | Qt::AlignVCenter,

@@ -2,8 +2,7 @@
 
 #include "shell/main/TfrmBase.h"
 
-TfrmMDIChildBase::TfrmMDIChildBase(QWidget* parent) : QWidget(parent)
-{
+TfrmMDIChildBase::TfrmMDIChildBase(QWidget* parent) : QWidget(parent) {
     TfrmBase::ApplyBaseLook(this);
     setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -24,7 +24,6 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -33,25 +32,33 @@
 namespace {
 TfrmMain* g_main = nullptr;
 
-std::map<TfrmMain::Window, TfrmMain::Opener>& Openers()
-{
+std::map<TfrmMain::Window, TfrmMain::Opener>& Openers() {
     static std::map<TfrmMain::Window, TfrmMain::Opener> map;
     return map;
 }
 
-QString WindowCaption(TfrmMain::Window w)
-{
+QString WindowCaption(TfrmMain::Window w) {
     switch (w) {
-    case TfrmMain::Window::BillList: return QStringLiteral("快递单");
-    case TfrmMain::Window::FormAdmin: return QStringLiteral("发件人信息");
-    case TfrmMain::Window::CustomData: return QStringLiteral("自定义数据");
-    case TfrmMain::Window::QueryStat: return QStringLiteral("查询统计");
-    case TfrmMain::Window::ExpressCompany: return QStringLiteral("快递公司");
-    case TfrmMain::Window::Backup: return QStringLiteral("数据备份");
-    case TfrmMain::Window::Restore: return QStringLiteral("数据恢复");
-    case TfrmMain::Window::ImportExcel: return QStringLiteral("导入外部数据-Excel电子表格");
-    case TfrmMain::Window::ImportAccess: return QStringLiteral("导入外部数据-Access数据库文件");
-    case TfrmMain::Window::ImportParadox: return QStringLiteral("导入外部数据-Paradox数据库文件");
+    case TfrmMain::Window::BillList:
+        return QStringLiteral("快递单");
+    case TfrmMain::Window::FormAdmin:
+        return QStringLiteral("发件人信息");
+    case TfrmMain::Window::CustomData:
+        return QStringLiteral("自定义数据");
+    case TfrmMain::Window::QueryStat:
+        return QStringLiteral("查询统计");
+    case TfrmMain::Window::ExpressCompany:
+        return QStringLiteral("快递公司");
+    case TfrmMain::Window::Backup:
+        return QStringLiteral("数据备份");
+    case TfrmMain::Window::Restore:
+        return QStringLiteral("数据恢复");
+    case TfrmMain::Window::ImportExcel:
+        return QStringLiteral("导入外部数据-Excel电子表格");
+    case TfrmMain::Window::ImportAccess:
+        return QStringLiteral("导入外部数据-Access数据库文件");
+    case TfrmMain::Window::ImportParadox:
+        return QStringLiteral("导入外部数据-Paradox数据库文件");
     }
     return {};
 }
@@ -61,8 +68,7 @@ const char* const kForumUrl = "http://www.morrowin.com/bbs/";
 const char* const kSideBarUrl = "http://www.morrowin.com/tovenmark/sidebar/";
 const char* const kPlacementSection = "PSEhMain";
 
-QSize PrimaryScreenSize()
-{
+QSize PrimaryScreenSize() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
 }
@@ -79,18 +85,20 @@ const char* const kSideButtonSheet =
     "QPushButton:focus { border: 2px solid #1f5fbf; }";
 } // namespace
 
-void TfrmMain::SetOpener(Window window, Opener opener) { Openers()[window] = std::move(opener); }
+void TfrmMain::SetOpener(Window window, Opener opener) {
+    Openers()[window] = std::move(opener);
+}
 
-bool TfrmMain::HasOpener(Window window)
-{
+bool TfrmMain::HasOpener(Window window) {
     auto it = Openers().find(window);
     return it != Openers().end() && it->second;
 }
 
-TfrmMain* TfrmMain::Instance() { return g_main; }
+TfrmMain* TfrmMain::Instance() {
+    return g_main;
+}
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
-{
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TfrmMain"));
     g_main = this;
     QFont f = TfrmBase::BaseFont(14);
@@ -109,8 +117,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(MainCaption());
 
     m_nSideBar->setChecked(ReadIniString(SysParIni(), QStringLiteral("PARAM"),
-                                         QStringLiteral("SideBar"), QStringLiteral("True")) ==
-                           QLatin1String("True"));
+                                         QStringLiteral("SideBar"),
+                                         QStringLiteral("True")) == QLatin1String("True"));
 
     const QSize screen = PrimaryScreenSize();
     setMinimumSize(MinimumWindowSize(screen));
@@ -125,23 +133,20 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     resize(1043, 644 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
-TfrmMain::~TfrmMain()
-{
+TfrmMain::~TfrmMain() {
     if (g_main == this)
         g_main = nullptr;
 }
 
 QAction* TfrmMain::AddAction(QMenu* menu, const char* name, const QString& text,
-                             std::function<void()> onTrigger)
-{
+                             std::function<void()> onTrigger) {
     QAction* a = menu->addAction(text);
     a->setObjectName(QString::fromLatin1(name));
     connect(a, &QAction::triggered, this, [run = std::move(onTrigger)] { run(); });
     return a;
 }
 
-void TfrmMain::BuildMenu()
-{
+void TfrmMain::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
@@ -168,15 +173,17 @@ void TfrmMain::BuildMenu()
         TFrmSetSkin dlg(m_skin, this);
         dlg.exec();
     });
-    m_nSideBar = AddAction(tools, "nSideBar", QStringLiteral("侧边栏"), [this] { nSideBarClick(); });
+    m_nSideBar =
+        AddAction(tools, "nSideBar", QStringLiteral("侧边栏"), [this] { nSideBarClick(); });
     m_nSideBar->setCheckable(true);
-    AddAction(tools, "nCalc", QStringLiteral("计算器"), [this] { nCalcClick(); })
-        ->setShortcut(QKeySequence(Qt::Key_F4));
+    AddAction(tools, "nCalc", QStringLiteral("计算器"), [this] {
+        nCalcClick();
+    })->setShortcut(QKeySequence(Qt::Key_F4));
 
     QMenu* help = bar->addMenu(QStringLiteral("帮助"));
-    AddAction(help, "nNewerHelp", QStringLiteral("Tovenmark在线帮助"),
-              [this] { OpenUrl(QString::fromLatin1(kHelpUrl)); })
-        ->setShortcut(QKeySequence(Qt::Key_F1));
+    AddAction(help, "nNewerHelp", QStringLiteral("Tovenmark在线帮助"), [this] {
+        OpenUrl(QString::fromLatin1(kHelpUrl));
+    })->setShortcut(QKeySequence(Qt::Key_F1));
     AddAction(help, "nBBS", QStringLiteral("软件论坛"),
               [this] { OpenUrl(QString::fromLatin1(kForumUrl)); });
     help->addSeparator();
@@ -187,8 +194,7 @@ void TfrmMain::BuildMenu()
 }
 
 QPushButton* TfrmMain::AddSideButton(const char* name, const QString& text, int top,
-                                     std::function<void()> onClick)
-{
+                                     std::function<void()> onClick) {
     auto* b = new QPushButton(text, m_pnlLeft);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(8, top, 88, 31);
@@ -204,8 +210,7 @@ QPushButton* TfrmMain::AddSideButton(const char* name, const QString& text, int 
     return b;
 }
 
-void TfrmMain::BuildPanels()
-{
+void TfrmMain::BuildPanels() {
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
@@ -234,7 +239,6 @@ void TfrmMain::BuildPanels()
 
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
-    m_mdi->setBackground(QColor(0x8c, 0xa0, 0xb3));
 
     m_pnlRight = new QFrame(central);
     m_pnlRight->setObjectName(QStringLiteral("pnlRight"));
@@ -253,8 +257,7 @@ void TfrmMain::BuildPanels()
     setCentralWidget(central);
 }
 
-void TfrmMain::ApplySkinFromSettings()
-{
+void TfrmMain::ApplySkinFromSettings() {
     m_skin.Clear();
     const QString name = ReadComSys(CurrentUser + QStringLiteral("_Skin"), {}).trimmed();
     // Only a plain file name inside the skins folder is taken.
@@ -265,46 +268,40 @@ void TfrmMain::ApplySkinFromSettings()
         m_skin.SetActive(true);
 }
 
-QString TfrmMain::SysParIni() { return AppDir + QStringLiteral("SysPar.ini"); }
+QString TfrmMain::SysParIni() {
+    return AppDir + QStringLiteral("SysPar.ini");
+}
 
-QString TfrmMain::SideBarUrl()
-{
+QString TfrmMain::SideBarUrl() {
     return ReadIniString(SysParIni(), QStringLiteral("PARAM"), QStringLiteral("SideBarUrl"),
                          QString::fromLatin1(kSideBarUrl));
 }
 
-bool TfrmMain::ScreenTooSmall(const QSize& screen)
-{
+bool TfrmMain::ScreenTooSmall(const QSize& screen) {
     return screen.width() < 1024 || screen.height() < 768;
 }
 
-bool TfrmMain::SideBarWanted(const QSize& screen, const QString& sideBarSetting)
-{
+bool TfrmMain::SideBarWanted(const QSize& screen, const QString& sideBarSetting) {
     return screen.width() >= 1024 && sideBarSetting == QLatin1String("True");
 }
 
-QSize TfrmMain::MinimumWindowSize(const QSize& screen)
-{
+QSize TfrmMain::MinimumWindowSize(const QSize& screen) {
     return {qMin(1024, screen.width()), qMin(768, screen.height())};
 }
 
-QString TfrmMain::MainCaption()
-{
-    const QString version = GetVersionText();
-    static const QRegularExpression re(QStringLiteral("^(\\d+\\.\\d+) \\(\\w+:(\\d+\\.\\d+)\\)$"));
-    const QRegularExpressionMatch m = re.match(version);
-    if (!m.hasMatch())
+QString TfrmMain::MainCaption() {
+    GetVersionText();
+    if (VersionMajorPart().isEmpty())
         return ProgramTitle();
-    return ProgramTitle() + m.captured(1) + QLatin1Char('.') + m.captured(2);
+    return ProgramTitle() + VersionMajorPart() + QLatin1Char('.') + VersionMinorPart();
 }
 
-QString TfrmMain::StatusText()
-{
-    return QStringLiteral("Morrowin软件 版权所有 2008-") + QString::number(QDate::currentDate().year());
+QString TfrmMain::StatusText() {
+    return QStringLiteral("Morrowin软件 版权所有 2008-") +
+           QString::number(QDate::currentDate().year());
 }
 
-void TfrmMain::OpenWindow(Window window)
-{
+void TfrmMain::OpenWindow(Window window) {
     auto it = Openers().find(window);
     if (it != Openers().end() && it->second) {
         it->second(*this);
@@ -316,8 +313,7 @@ void TfrmMain::OpenWindow(Window window)
 }
 
 TfrmMDIChildBase* TfrmMain::OpenMDIChild(const std::function<bool(QWidget*)>& isOfClass,
-                                         const std::function<TfrmMDIChildBase*()>& create)
-{
+                                         const std::function<TfrmMDIChildBase*()>& create) {
     struct PaintLock {
         QWidget* w;
         explicit PaintLock(QWidget* w) : w(w) { w->setUpdatesEnabled(false); }
@@ -341,15 +337,13 @@ TfrmMDIChildBase* TfrmMain::OpenMDIChild(const std::function<bool(QWidget*)>& is
     return child;
 }
 
-void TfrmMain::CloseAllMDIChild()
-{
+void TfrmMain::CloseAllMDIChild() {
     const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
     for (auto it = subs.crbegin(); it != subs.crend(); ++it)
         (*it)->close();
 }
 
-void TfrmMain::ShowAsSaved()
-{
+void TfrmMain::ShowAsSaved() {
     const QString file = FormIniFileName(QStringLiteral("TfrmMain"));
     const QString section = QString::fromLatin1(kPlacementSection);
     auto readInt = [&](const char* key, bool* ok) {
@@ -375,16 +369,15 @@ void TfrmMain::ShowAsSaved()
         showNormal();
 }
 
-void TfrmMain::SavePlacement()
-{
+void TfrmMain::SavePlacement() {
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const QStringList keys{QStringLiteral("<P>.Height"), QStringLiteral("<P>.Left"),
+    const QStringList keys{QStringLiteral("<P>.Height"),        QStringLiteral("<P>.Left"),
                            QStringLiteral("<P>.PixelsPerInch"), QStringLiteral("<P>.Top"),
-                           QStringLiteral("<P>.Width"), QStringLiteral("<P>.WindowState")};
-    const QStringList values{QString::number(r.height()),         QString::number(r.x()),
-                             QString::number(logicalDpiY()),      QString::number(r.y()),
-                             QString::number(r.width()),
-                             QString::number(isMaximized() ? 2 : 0)};
+                           QStringLiteral("<P>.Width"),         QStringLiteral("<P>.WindowState")};
+    const QStringList values{
+        QString::number(r.height()),    QString::number(r.x()),
+        QString::number(logicalDpiY()), QString::number(r.y()),
+        QString::number(r.width()),     QString::number(isMaximized() ? 2 : 0)};
     try {
         WriteIniStrings(FormIniFileName(QStringLiteral("TfrmMain")),
                         QString::fromLatin1(kPlacementSection), keys, values);
@@ -393,11 +386,10 @@ void TfrmMain::SavePlacement()
     }
 }
 
-bool TfrmMain::LeaveProgram()
-{
+bool TfrmMain::LeaveProgram() {
     if (ReadComSys(QStringLiteral("EXITAPPCONFIR"), QStringLiteral("0")) == QLatin1String("1") &&
-        !Prompter::current().ask(
-            QStringLiteral("您确实要退出Morrowin快递单打印软件Tovenmark吗？"), QStringLiteral("询问")))
+        !Prompter::current().ask(QStringLiteral("您确实要退出Morrowin快递单打印软件Tovenmark吗？"),
+                                 QStringLiteral("询问")))
         return false;
     CloseAllMDIChild();
     SetRestartRequested(false);
@@ -407,8 +399,7 @@ bool TfrmMain::LeaveProgram()
     return true;
 }
 
-void TfrmMain::showEvent(QShowEvent* event)
-{
+void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
@@ -424,27 +415,24 @@ void TfrmMain::showEvent(QShowEvent* event)
         HideSideBar();
 }
 
-void TfrmMain::ShowSideBar()
-{
+void TfrmMain::ShowSideBar() {
     m_pnlRight->setFixedWidth(121);
     m_pnlRight->show();
     m_sideBar->navigate(QUrl(SideBarUrl()));
 }
 
-void TfrmMain::HideSideBar()
-{
+void TfrmMain::HideSideBar() {
     m_sideBar->stop();
     m_pnlRight->setFixedWidth(0);
     m_pnlRight->hide();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
+void TfrmMain::closeEvent(QCloseEvent* event) {
     // "退出" and a requested restart have already decided; the close box asks.
     if (!m_leaving && !RestartRequested() &&
         ReadComSys(QStringLiteral("EXITAPPCONFIR"), QStringLiteral("0")) == QLatin1String("1") &&
-        !Prompter::current().ask(
-            QStringLiteral("您确实要退出Morrowin快递单打印软件Tovenmark吗？"), QStringLiteral("询问"))) {
+        !Prompter::current().ask(QStringLiteral("您确实要退出Morrowin快递单打印软件Tovenmark吗？"),
+                                 QStringLiteral("询问"))) {
         event->ignore();
         return;
     }
@@ -454,8 +442,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TfrmMain::nSideBarClick()
-{
+void TfrmMain::nSideBarClick() {
     // The action has already toggled its check mark.
     const bool wasChecked = !m_nSideBar->isChecked();
     if (wasChecked &&
@@ -467,11 +454,11 @@ void TfrmMain::nSideBarClick()
     }
     WriteIniStrings(SysParIni(), QStringLiteral("PARAM"), {QStringLiteral("SideBar")},
                     {m_nSideBar->isChecked() ? QStringLiteral("True") : QStringLiteral("False")});
-    Prompter::current().inform(QStringLiteral("设置成功，下次启动后生效！"), QStringLiteral("提示"));
+    Prompter::current().inform(QStringLiteral("设置成功，下次启动后生效！"),
+                               QStringLiteral("提示"));
 }
 
-void TfrmMain::nCalcClick()
-{
+void TfrmMain::nCalcClick() {
 #ifdef Q_OS_WIN
     const QStringList candidates{QStringLiteral("calc")};
 #else
@@ -487,4 +474,6 @@ void TfrmMain::nCalcClick()
     Prompter::current().inform(QStringLiteral("没有找到计算器程序！"), QStringLiteral("提示"));
 }
 
-void TfrmMain::OpenUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+void TfrmMain::OpenUrl(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}

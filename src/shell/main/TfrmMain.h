@@ -50,8 +50,7 @@ public:
 
     // Opens the MDI child of class T: brings the existing one to the front or
     // creates it. At most one window of each class exists.
-    template <class T> T* OpenMDIChild()
-    {
+    template <class T> T* OpenMDIChild() {
         return static_cast<T*>(OpenMDIChild(
             [](QWidget* w) { return dynamic_cast<T*>(w) != nullptr; }, [] { return new T(); }));
     }

@@ -20,8 +20,7 @@ const char* const kRunKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\Cu
 #endif
 } // namespace
 
-QString DesktopExecFor(const QString& program)
-{
+QString DesktopExecFor(const QString& program) {
     // Inside the double quotes the shell-like characters take a backslash;
     // then the whole string value escapes its backslashes once more, and a
     // literal percent sign is doubled because %x are field codes.
@@ -37,8 +36,7 @@ QString DesktopExecFor(const QString& program)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString ProgramFromDesktopExec(const QString& exec)
-{
+QString ProgramFromDesktopExec(const QString& exec) {
     QString s = exec.trimmed();
     // Undo the string-value escapes first.
     QString unescaped;
@@ -69,16 +67,16 @@ QString ProgramFromDesktopExec(const QString& exec)
 
 #ifdef Q_OS_WIN
 
-QString AutostartLocation() { return QString::fromLatin1(kRunKey); }
+QString AutostartLocation() {
+    return QString::fromLatin1(kRunKey);
+}
 
-QString ReadAutostart()
-{
+QString ReadAutostart() {
     QSettings run(QString::fromLatin1(kRunKey), QSettings::NativeFormat);
     return run.value(QStringLiteral("Tovenmark")).toString().trimmed();
 }
 
-void WriteAutostart(const QString& program)
-{
+void WriteAutostart(const QString& program) {
     QSettings run(QString::fromLatin1(kRunKey), QSettings::NativeFormat);
     run.setValue(QStringLiteral("Tovenmark"), QDir::toNativeSeparators(program));
     run.sync();
@@ -86,24 +84,21 @@ void WriteAutostart(const QString& program)
         throw AppError(QStringLiteral("无法写入自动启动设置！"));
 }
 
-void RemoveAutostart()
-{
+void RemoveAutostart() {
     QSettings run(QString::fromLatin1(kRunKey), QSettings::NativeFormat);
     run.remove(QStringLiteral("Tovenmark"));
 }
 
 #else
 
-QString AutostartLocation()
-{
+QString AutostartLocation() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/autostart/Tovenmark.desktop");
 }
 
-QString ReadAutostart()
-{
+QString ReadAutostart() {
     QFile f(AutostartLocation());
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -119,8 +114,7 @@ QString ReadAutostart()
     return {};
 }
 
-void WriteAutostart(const QString& program)
-{
+void WriteAutostart(const QString& program) {
     const QString file = AutostartLocation();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
@@ -139,8 +133,7 @@ void WriteAutostart(const QString& program)
     throw AppError(QStringLiteral("无法写入自动启动设置：") + file);
 }
 
-void RemoveAutostart()
-{
+void RemoveAutostart() {
     const QString file = AutostartLocation();
     if (QFile::exists(file) && !QFile::remove(file))
         throw AppError(QStringLiteral("无法删除自动启动设置：") + file);

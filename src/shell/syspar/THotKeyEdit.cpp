@@ -1,7 +1,6 @@
 #include "shell/syspar/THotKeyEdit.h"
 
-void THotKeyEdit::keyPressEvent(QKeyEvent* event)
-{
+void THotKeyEdit::keyPressEvent(QKeyEvent* event) {
     QKeySequenceEdit::keyPressEvent(event);
     const QKeySequence seq = keySequence();
     if (seq.count() > 1)

@@ -25,8 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& text)
-{
+QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& text) {
     auto* c = new QCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
@@ -35,8 +34,7 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& text)
 // A titled group of radio buttons laid out in `columns` columns; the
 // button ids are the item indexes.
 QGroupBox* NewRadioGroup(QWidget* parent, const char* name, const QString& title,
-                         const QStringList& items, int columns, QButtonGroup** group)
-{
+                         const QStringList& items, int columns, QButtonGroup** group) {
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(QString::fromLatin1(name));
     auto* grid = new QGridLayout(box);
@@ -50,16 +48,14 @@ QGroupBox* NewRadioGroup(QWidget* parent, const char* name, const QString& title
     return box;
 }
 
-QGroupBox* NewGroup(QWidget* parent, const QString& title, QWidget* content)
-{
+QGroupBox* NewGroup(QWidget* parent, const QString& title, QWidget* content) {
     auto* box = new QGroupBox(title, parent);
     auto* l = new QVBoxLayout(box);
     l->addWidget(content);
     return box;
 }
 
-void SelectIndex(QButtonGroup* group, const QString& value)
-{
+void SelectIndex(QButtonGroup* group, const QString& value) {
     bool ok = false;
     const int index = value.toInt(&ok);
     if (QAbstractButton* b = ok ? group->button(index) : nullptr) {
@@ -73,11 +69,12 @@ void SelectIndex(QButtonGroup* group, const QString& value)
     group->setExclusive(true);
 }
 
-QString OneZero(const QCheckBox* c) { return c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
+QString OneZero(const QCheckBox* c) {
+    return c->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
 } // namespace
 
-TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent)
-{
+TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
     setObjectName(QStringLiteral("TfrmSysPar"));
     setWindowTitle(QStringLiteral("首选项"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -105,15 +102,16 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent)
     // Page 0: 常用选项
     auto* page0 = new QWidget(m_pgCtl);
     auto* l0 = new QVBoxLayout(page0);
-    m_chkAutoRun = NewCheck(page0, "chk_AutoRun", QStringLiteral("启动计算机时，自动启动Tovenmark"));
+    m_chkAutoRun =
+        NewCheck(page0, "chk_AutoRun", QStringLiteral("启动计算机时，自动启动Tovenmark"));
     l0->addWidget(NewGroup(page0, QStringLiteral("启动"), m_chkAutoRun));
     m_chkExitAppConfir =
         NewCheck(page0, "chk_ExitAppConfir", QStringLiteral("退出Tovenmark时，弹出确认窗口"));
     l0->addWidget(NewGroup(page0, QStringLiteral("退出"), m_chkExitAppConfir));
-    l0->addWidget(NewRadioGroup(page0, "RG_gexin", QStringLiteral("我是*"),
-                                {QStringLiteral("淘宝卖家"), QStringLiteral("拍拍卖家"),
-                                 QStringLiteral("都不是")},
-                                3, &m_rgGexin));
+    l0->addWidget(NewRadioGroup(
+        page0, "RG_gexin", QStringLiteral("我是*"),
+        {QStringLiteral("淘宝卖家"), QStringLiteral("拍拍卖家"), QStringLiteral("都不是")}, 3,
+        &m_rgGexin));
     l0->addStretch();
     m_pgCtl->addWidget(page0);
 
@@ -159,10 +157,11 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent)
     nearRow->addWidget(nearLabel);
     nearRow->addStretch();
     l2->addLayout(nearRow);
-    l2->addWidget(NewRadioGroup(page2, "rgpBillNo", QStringLiteral("快递单号新增方式"),
-                                {QStringLiteral("最大单号+1"), QStringLiteral("上次单号+1"),
-                                 QStringLiteral("我自己手工录入"), QStringLiteral("由程序随机生成")},
-                                2, &m_rgpBillNo));
+    l2->addWidget(
+        NewRadioGroup(page2, "rgpBillNo", QStringLiteral("快递单号新增方式"),
+                      {QStringLiteral("最大单号+1"), QStringLiteral("上次单号+1"),
+                       QStringLiteral("我自己手工录入"), QStringLiteral("由程序随机生成")},
+                      2, &m_rgpBillNo));
     l2->addStretch();
     m_pgCtl->addWidget(page2);
 
@@ -190,8 +189,8 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent)
         if (item)
             ShowPage(m_tvLeft->indexOfTopLevelItem(item));
     });
-    for (QCheckBox* c : {m_chkAutoRun, m_chkExitAppConfir, m_chkSwitchInAutoNew,
-                         m_chkPostedAutoNew, m_chkNearDayRepeat})
+    for (QCheckBox* c : {m_chkAutoRun, m_chkExitAppConfir, m_chkSwitchInAutoNew, m_chkPostedAutoNew,
+                         m_chkNearDayRepeat})
         connect(c, &QCheckBox::toggled, this, [this] { SetChanged(); });
     connect(m_chkNearDayRepeat, &QCheckBox::toggled, this, [this] { ChkNearDayRepeatClick(); });
     for (QButtonGroup* g : {m_rgGexin, m_rgpBillNo})
@@ -203,26 +202,24 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent)
     connect(m_btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
 }
 
-void TfrmSysPar::Open(QWidget* parent)
-{
+void TfrmSysPar::Open(QWidget* parent) {
     TfrmSysPar dlg(parent);
     dlg.LoadValues();
     dlg.exec();
 }
 
-void TfrmSysPar::LoadValues()
-{
+void TfrmSysPar::LoadValues() {
     m_chkAutoRun->setChecked(!ReadAutostart().trimmed().isEmpty());
-    m_chkExitAppConfir->setChecked(ReadComSys(QStringLiteral("EXITAPPCONFIR"), QStringLiteral("0")) ==
-                                   QLatin1String("1"));
+    m_chkExitAppConfir->setChecked(
+        ReadComSys(QStringLiteral("EXITAPPCONFIR"), QStringLiteral("0")) == QLatin1String("1"));
     SelectIndex(m_rgGexin, ReadComSys(QStringLiteral("IAM"), QStringLiteral("0")));
     m_chkSwitchInAutoNew->setChecked(
         ReadComSys(QStringLiteral("SWITCHINAUTONEW"), QStringLiteral("0")) == QLatin1String("1"));
-    m_chkPostedAutoNew->setChecked(ReadComSys(QStringLiteral("POSTEDAUTONEW"), QStringLiteral("0")) ==
-                                   QLatin1String("1"));
+    m_chkPostedAutoNew->setChecked(
+        ReadComSys(QStringLiteral("POSTEDAUTONEW"), QStringLiteral("0")) == QLatin1String("1"));
     SelectIndex(m_rgpBillNo, ReadComSys(QStringLiteral("BILLNONEWTYPE"), QStringLiteral("0")));
-    m_hotKey->setKeySequence(
-        WordToShortcut(ReadComSys(QStringLiteral("HOTKEYONKEYIN"), QStringLiteral("16465")).toInt()));
+    m_hotKey->setKeySequence(WordToShortcut(
+        ReadComSys(QStringLiteral("HOTKEYONKEYIN"), QStringLiteral("16465")).toInt()));
 
     const QString ini = FormIniFileName(QStringLiteral("TfrmMain"));
     m_chkNearDayRepeat->setChecked(ReadIniString(ini, QStringLiteral("sysPar"),
@@ -237,18 +234,19 @@ void TfrmSysPar::LoadValues()
     ShowPage(0);
 }
 
-void TfrmSysPar::StoreValues()
-{
+void TfrmSysPar::StoreValues() {
     if (m_chkAutoRun->isChecked())
         WriteAutostart(QCoreApplication::applicationFilePath());
     else
         RemoveAutostart();
 
     WriteComSys(QStringLiteral("EXITAPPCONFIR"), OneZero(m_chkExitAppConfir), QStringLiteral("0"));
-    WriteComSys(QStringLiteral("IAM"), QString::number(m_rgGexin->checkedId()), QStringLiteral("0"));
+    WriteComSys(QStringLiteral("IAM"), QString::number(m_rgGexin->checkedId()),
+                QStringLiteral("0"));
     WriteComSys(QStringLiteral("HOTKEYONKEYIN"),
                 QString::number(ShortcutToWord(m_hotKey->keySequence())), QStringLiteral("16465"));
-    WriteComSys(QStringLiteral("SWITCHINAUTONEW"), OneZero(m_chkSwitchInAutoNew), QStringLiteral("0"));
+    WriteComSys(QStringLiteral("SWITCHINAUTONEW"), OneZero(m_chkSwitchInAutoNew),
+                QStringLiteral("0"));
     WriteComSys(QStringLiteral("POSTEDAUTONEW"), OneZero(m_chkPostedAutoNew), QStringLiteral("0"));
     WriteComSys(QStringLiteral("BILLNONEWTYPE"), QString::number(m_rgpBillNo->checkedId()),
                 QStringLiteral("0"));
@@ -261,26 +259,27 @@ void TfrmSysPar::StoreValues()
                      m_chkNearDayRepeat->isChecked() ? m_leNearDayRepeat->text() : QString()});
 }
 
-bool TfrmSysPar::Changed() const { return m_btnApply->isEnabled(); }
+bool TfrmSysPar::Changed() const {
+    return m_btnApply->isEnabled();
+}
 
-void TfrmSysPar::SetChanged() { m_btnApply->setEnabled(true); }
+void TfrmSysPar::SetChanged() {
+    m_btnApply->setEnabled(true);
+}
 
-void TfrmSysPar::ShowPage(int index)
-{
+void TfrmSysPar::ShowPage(int index) {
     if (index >= 0 && index < m_pgCtl->count())
         m_pgCtl->setCurrentIndex(index);
 }
 
-void TfrmSysPar::ChkNearDayRepeatClick()
-{
+void TfrmSysPar::ChkNearDayRepeatClick() {
     const bool on = m_chkNearDayRepeat->isChecked();
     m_leNearDayRepeat->setEnabled(on);
     if (!on)
         m_leNearDayRepeat->clear();
 }
 
-void TfrmSysPar::btnOkClick()
-{
+void TfrmSysPar::btnOkClick() {
     if (Changed()) {
         try {
             StoreValues();
@@ -292,8 +291,7 @@ void TfrmSysPar::btnOkClick()
     accept();
 }
 
-void TfrmSysPar::btnApplyClick()
-{
+void TfrmSysPar::btnApplyClick() {
     StoreValues();
     m_btnApply->setEnabled(false);
 }
