@@ -2,6 +2,7 @@
 
 #include "core/TdmMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,7 +18,11 @@ struct CliResult {
 
 // Runs the built tovenmark-cli on the test's program folder.
 CliResult runCli(const QString& appDir, QStringList args) {
-    const QString program = QDir(qEnvironmentVariable("TVM_APP_DIR")).filePath("tovenmark-cli");
+    // The program folder of the build: tests/ and app/ sit side by side.
+    QString programDir = qEnvironmentVariable("TVM_APP_DIR");
+    if (programDir.isEmpty())
+        programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    const QString program = QDir(programDir).filePath("tovenmark-cli");
     EXPECT_TRUE(QFile::exists(program)) << program.toStdString();
     args.prepend(QStringLiteral("print"));
     args << QStringLiteral("--app-dir") << appDir;
