@@ -219,10 +219,13 @@ bool isNumberPicture(const QString& picture)
 
 bool isBlobType(const QString& declared)
 {
+    // The schema writes short texts with a length (VARCHAR(n)) and memos as
+    // plain TEXT, so a bare TEXT is a memo here.
     static const QSet<QString> blobTypes = {
-        QStringLiteral("memo"),      QStringLiteral("longtext"), QStringLiteral("ntext"),
-        QStringLiteral("blob"),      QStringLiteral("image"),    QStringLiteral("longbinary"),
-        QStringLiteral("oleobject"), QStringLiteral("longchar"), QStringLiteral("mediumtext")};
+        QStringLiteral("memo"),       QStringLiteral("text"),      QStringLiteral("longtext"),
+        QStringLiteral("ntext"),      QStringLiteral("blob"),      QStringLiteral("image"),
+        QStringLiteral("longbinary"), QStringLiteral("oleobject"), QStringLiteral("longchar"),
+        QStringLiteral("mediumtext")};
     return blobTypes.contains(declared.trimmed().toLower());
 }
 

@@ -21,12 +21,13 @@ protected:
         // Throw-away files: no need to wait for the disk after every statement.
         exec("pragma synchronous=off");
         exec("create table expressList(ID integer primary key autoincrement, shipType integer,"
-             " FNo text, FDate datetime, toName text, toAdd text, clientID text, FMemo memo,"
-             " qty double, andNo integer)");
-        exec("create table expressList_Edit(ID integer, shipType integer, FNo text,"
-             " FDate datetime, toName text, toAdd text, clientID text, FMemo memo, qty double)");
+             " FNo varchar(19), FDate datetime, toName varchar(50), toAdd varchar(255),"
+             " clientID varchar(50), FMemo text, qty double, andNo integer)");
+        exec("create table expressList_Edit(ID integer, shipType integer, FNo varchar(19),"
+             " FDate datetime, toName varchar(50), toAdd varchar(255), clientID varchar(50),"
+             " FMemo text, qty double)");
         exec("create table expressDetail(ID integer primary key autoincrement, ListID integer,"
-             " goods text, qty double check(qty >= 0))");
+             " goods varchar(50), qty double check(qty >= 0))");
     }
     void TearDown() override { TdmMain::closeConnection(); }
 
