@@ -1,11 +1,9 @@
 #include "printing/barcode/BarcodePainter.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
