@@ -2,7 +2,6 @@
 
 #include "core/AppError.h"
 #include "core/Prompter.h"
-#include "core/TdmMain.h"
 #include "printing/render/TPrintDBGridEh.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/TemplateStore.h"
@@ -13,10 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
-#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -193,25 +189,7 @@ bool TemplateJob::PreviewTemplate(int copies, const QString& groupField) {
     return true;
 }
 
-void TemplateJob::writeMargins(const MarginWriteBack& changes) {
-    // Page record unit: millimetres x 1 000 000 as an integer.
-    auto stored = [](double mm) { return qint64(std::llround(mm * 1000000.0)); };
-    QString sets;
-    if (changes.topMm)
-        sets += QStringLiteral(",FTop=:FTop");
-    if (changes.leftMm)
-        sets += QStringLiteral(",FLeft=:FLeft");
-    if (sets.isEmpty())
-        return;
-    QSqlQuery q(connMain());
-    q.prepare(QStringLiteral("update ppvchfmt set ") + sets.mid(1) +
-              QStringLiteral(" where FCode=:FCode and FFlag=:FFlag"));
-    if (changes.topMm)
-        q.bindValue(QStringLiteral(":FTop"), stored(*changes.topMm));
-    if (changes.leftMm)
-        q.bindValue(QStringLiteral(":FLeft"), stored(*changes.leftMm));
-    q.bindValue(QStringLiteral(":FCode"), m_form.FFmtCode);
-    q.bindValue(QStringLiteral(":FFlag"), QStringLiteral("0"));
-    if (!q.exec())
-        throw AppError(q.lastError().text());
+void TemplateJob::writeMargins(const MarginWriteBack& changes)
+{
+    TemplateStore::updatePageMargins(m_form.FFmtCode, changes.topMm, changes.leftMm);
 }
