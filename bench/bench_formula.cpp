@@ -25,16 +25,14 @@ struct Record {
         return items.value(name, QStringLiteral("'"));
     };
 
-    Record()
-    {
+    Record() {
         sums.setValue(QStringLiteral("CountByPage@"), QStringLiteral("3"));
         sums.setValue(QStringLiteral("SumByPage@运费"), QStringLiteral("37.5"));
         sums.setValue(QStringLiteral("SumByTotal@运费"), QStringLiteral("112.5"));
     }
 };
 
-const QStringList& mix()
-{
+const QStringList& mix() {
     static const QStringList formulas{
         QStringLiteral("收件人"),
         QStringLiteral("单号"),
@@ -48,14 +46,14 @@ const QStringList& mix()
     return formulas;
 }
 
-void BM_FormulaMix(benchmark::State& state)
-{
+void BM_FormulaMix(benchmark::State& state) {
     Record record;
     const QStringList& formulas = mix();
     QString result;
     for (auto _ : state) {
         for (const QString& f : formulas) {
-            EvaluateFormula(f, QStringLiteral("0.00"), &record.sums, result, false, record.resolver);
+            EvaluateFormula(f, QStringLiteral("0.00"), &record.sums, result, false,
+                            record.resolver);
             benchmark::DoNotOptimize(result);
         }
     }
@@ -63,8 +61,7 @@ void BM_FormulaMix(benchmark::State& state)
 }
 BENCHMARK(BM_FormulaMix);
 
-void BM_FormulaEach(benchmark::State& state)
-{
+void BM_FormulaEach(benchmark::State& state) {
     Record record;
     const QString& f = mix()[state.range(0)];
     state.SetLabel(f.toStdString());
@@ -77,8 +74,7 @@ void BM_FormulaEach(benchmark::State& state)
 }
 BENCHMARK(BM_FormulaEach)->DenseRange(0, 7);
 
-void BM_DisplayFormat(benchmark::State& state)
-{
+void BM_DisplayFormat(benchmark::State& state) {
     QString text;
     for (auto _ : state) {
         text = QStringLiteral("1234567.891");

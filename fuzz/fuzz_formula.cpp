@@ -7,14 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // First line: display format; the rest: the formula. The flag byte picks
     // the data-only mode and whether a resolver is present.
     if (size == 0)
         return 0;
     const uint8_t flags = data[0];
-    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QString input =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const qsizetype newline = input.indexOf(u'\n');
     const QString format = newline < 0 ? QString() : input.left(newline);
     const QString formula = newline < 0 ? input : input.mid(newline + 1);
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     QString result;
     try {
-        EvaluateFormula(formula, format, &sums, result, flags & 1, (flags & 2) ? resolver : FormulaResolver());
+        EvaluateFormula(formula, format, &sums, result, flags & 1,
+                        (flags & 2) ? resolver : FormulaResolver());
     } catch (const AppError&) {
     }
     QString text = formula;

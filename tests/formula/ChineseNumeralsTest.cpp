@@ -1,10 +1,9 @@
-#include "core/AppError.h"
 #include "printing/formula/ChineseNumerals.h"
+#include "core/AppError.h"
 
 #include <gtest/gtest.h>
 
-TEST(ChineseNumerals, Amounts)
-{
+TEST(ChineseNumerals, Amounts) {
     const struct {
         const char* amount;
         bool dataOnly;
@@ -44,8 +43,7 @@ TEST(ChineseNumerals, Amounts)
     EXPECT_THROW(ChineseNumerals::smallToBig(QStringLiteral("1,234"), false), AppError);
 }
 
-TEST(ChineseNumerals, Dates)
-{
+TEST(ChineseNumerals, Dates) {
     const struct {
         const char* date;
         const char* format;
@@ -65,7 +63,8 @@ TEST(ChineseNumerals, Dates)
         {"2008-02-15", "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ChineseNumerals::dateToChinese(QString::fromUtf8(c.date), QString::fromUtf8(c.format)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(
+            ChineseNumerals::dateToChinese(QString::fromUtf8(c.date), QString::fromUtf8(c.format)),
+            QString::fromUtf8(c.expected))
             << c.date << " " << c.format;
 }

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(DisplayFormat, Pictures)
-{
+TEST(DisplayFormat, Pictures) {
     const struct {
         const char* text;
         const char* format;

@@ -1,6 +1,6 @@
+#include "printing/formula/Formula.h"
 #include "core/AppError.h"
 #include "printing/formula/ChineseNumerals.h"
-#include "printing/formula/Formula.h"
 #include "printing/formula/FormulaEvaluator.h"
 
 #include <QMap>
@@ -20,16 +20,14 @@ struct Waybill {
     QStringList calls; // "name|format" of every resolver call, in order
     SumList sums;
 
-    Waybill()
-    {
+    Waybill() {
         sums.setValue(QStringLiteral("SumByPage@运费"), QStringLiteral("10"));
         sums.setValue(QStringLiteral("SumByTotal@运费"), QStringLiteral("25.5"));
         sums.setValue(QStringLiteral("CountByPage@"), QStringLiteral("3"));
         sums.setValue(QStringLiteral("CountByTotal@"), QStringLiteral("8"));
     }
 
-    FormulaResolver resolver()
-    {
+    FormulaResolver resolver() {
         return [this](const QString& name, const QString& format) {
             calls << name + u'|' + format;
             if (name.startsWith(u"FOO("))
@@ -38,8 +36,7 @@ struct Waybill {
         };
     }
 
-    QString eval(const QString& formula, const QString& format = {}, bool dataOnly = false)
-    {
+    QString eval(const QString& formula, const QString& format = {}, bool dataOnly = false) {
         QString result = QStringLiteral("<untouched>");
         EvaluateFormula(formula, format, &sums, result, dataOnly, resolver());
         return result;
@@ -52,8 +49,7 @@ struct Case {
     const char* format = "";
 };
 
-void checkAll(std::initializer_list<Case> cases)
-{
+void checkAll(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
         Waybill w;
         EXPECT_EQ(w.eval(QString::fromUtf8(c.formula), QString::fromUtf8(c.format)),
@@ -64,8 +60,7 @@ void checkAll(std::initializer_list<Case> cases)
 
 } // namespace
 
-TEST(Formula, OperatorsOnStringsAndNumbers)
-{
+TEST(Formula, OperatorsOnStringsAndNumbers) {
     checkAll({
         {"=1+2", "3.00000"},
         {"1+2", "3.00000"},
@@ -106,8 +101,7 @@ TEST(Formula, OperatorsOnStringsAndNumbers)
     });
 }
 
-TEST(Formula, ArithmeticIsExactToThePrintedDecimals)
-{
+TEST(Formula, ArithmeticIsExactToThePrintedDecimals) {
     checkAll({
         {"0.1+0.2", "0.30000"},
         {"1.005*1000", "1005.00000"},
@@ -123,8 +117,7 @@ TEST(Formula, ArithmeticIsExactToThePrintedDecimals)
     });
 }
 
-TEST(Formula, PrecedenceSignsAndParentheses)
-{
+TEST(Formula, PrecedenceSignsAndParentheses) {
     checkAll({
         {"2+3*4", "14.00000"},
         {"(2+3)*4", "20.00000"},
@@ -158,8 +151,7 @@ TEST(Formula, PrecedenceSignsAndParentheses)
     });
 }
 
-TEST(Formula, DataItemsGoToTheResolver)
-{
+TEST(Formula, DataItemsGoToTheResolver) {
     checkAll({
         {"运费", "12.5"},
         {"运费 + 1", "13.50000"},
@@ -173,8 +165,8 @@ TEST(Formula, DataItemsGoToTheResolver)
 
     Waybill w;
     w.eval(QStringLiteral(" 收件 人 + FOO( 运费 ,'x')"), QStringLiteral("0.00"));
-    EXPECT_EQ(w.calls, QStringList({QStringLiteral("收件 人|0.00"),
-                                    QStringLiteral("FOO( 运费 ,'x'|")}));
+    EXPECT_EQ(w.calls,
+              QStringList({QStringLiteral("收件 人|0.00"), QStringLiteral("FOO( 运费 ,'x'|")}));
 
     QString result;
     for (const char* formula : {"运费", "FOO(1)", "IF(1,运费,2)"}) {
@@ -185,8 +177,7 @@ TEST(Formula, DataItemsGoToTheResolver)
     EXPECT_EQ(result, QStringLiteral("2.00000"));
 }
 
-TEST(Formula, IfAndCaseEvaluateOnlyTheChosenValue)
-{
+TEST(Formula, IfAndCaseEvaluateOnlyTheChosenValue) {
     checkAll({
         {"IF(1,'a',1/0)", "'a"},
         {"IF('x','a','b')", "'b"},
@@ -216,8 +207,7 @@ TEST(Formula, IfAndCaseEvaluateOnlyTheChosenValue)
                                     QStringLiteral("数量|")}));
 }
 
-TEST(Formula, NumberFunctions)
-{
+TEST(Formula, NumberFunctions) {
     checkAll({
         {"LEVEL(5,1,3,7)", "'2"},
         {"LEVEL(5)", "'0"},
@@ -245,8 +235,7 @@ TEST(Formula, NumberFunctions)
     });
 }
 
-TEST(Formula, SumsAndCounts)
-{
+TEST(Formula, SumsAndCounts) {
     checkAll({
         {"SumByPage(运费)", "'10"},
         {"sumbypage( 运费 )", "'10"},
@@ -273,8 +262,7 @@ TEST(Formula, SumsAndCounts)
     EXPECT_EQ(result, QStringLiteral("'"));
 }
 
-TEST(Formula, TextFunctionsCountGbkBytes)
-{
+TEST(Formula, TextFunctionsCountGbkBytes) {
     checkAll({
         {"SPACER('收件人',' ')", "'收 件 人"},
         {"SPACER(123,'-')", "'1-2-3"},
@@ -292,8 +280,7 @@ TEST(Formula, TextFunctionsCountGbkBytes)
     });
 }
 
-TEST(Formula, ChineseCapitals)
-{
+TEST(Formula, ChineseCapitals) {
     checkAll({
         {"SMALLTOBIG(1005)", "'壹仟零伍元整"},
         {"SmallToBig(1+2)", "'叁元整"},
@@ -308,8 +295,7 @@ TEST(Formula, ChineseCapitals)
     EXPECT_EQ(w.eval(QStringLiteral("SmallToBig(123.4)"), {}, true), QStringLiteral("'壹贰叁肆零"));
 }
 
-TEST(Formula, ConversionFailuresEndThePrintJob)
-{
+TEST(Formula, ConversionFailuresEndThePrintJob) {
     const struct {
         const char* formula;
         const char* message;
@@ -334,11 +320,10 @@ TEST(Formula, ConversionFailuresEndThePrintJob)
     }
 }
 
-TEST(Formula, HostileInputEndsInSyntaxError)
-{
+TEST(Formula, HostileInputEndsInSyntaxError) {
     const QString deepParens = QString(100000, u'(') + u'1' + QString(100000, u')');
-    const QString deepCalls = QString(1000, u'x').replace(u'x', QStringLiteral("MAX(")) + u'1' +
-                              QString(1000, u')');
+    const QString deepCalls =
+        QString(1000, u'x').replace(u'x', QStringLiteral("MAX(")) + u'1' + QString(1000, u')');
     const QString unclosed = QString(50000, u'(');
     Waybill w;
     EXPECT_EQ(w.eval(deepParens), QStringLiteral("1"));
@@ -347,8 +332,7 @@ TEST(Formula, HostileInputEndsInSyntaxError)
     EXPECT_EQ(w.eval(QStringLiteral("MAX(MAX(MAX(1,2),3),4)")), QStringLiteral("'4.00000"));
 }
 
-TEST(Formula, ArgumentStepping)
-{
+TEST(Formula, ArgumentStepping) {
     Waybill w;
     const FormulaResolver resolver = w.resolver();
     const FormulaContext context{QString(), &w.sums, false, &resolver};

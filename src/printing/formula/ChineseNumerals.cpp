@@ -11,14 +11,15 @@ const QString kDigitNames = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 const QChar kZero = kDigitNames[0];
 const QString kTwoZeros = QStringLiteral("零零");
 
-QChar digitName(QChar digit) { return kDigitNames[digit.unicode() - u'0']; }
+QChar digitName(QChar digit) {
+    return kDigitNames[digit.unicode() - u'0'];
+}
 
 using FormulaErrors::notAnInteger;
 using FormulaErrors::notANumber;
 
 // One group of four digits (or fewer), lowest digit first in the loop.
-QString groupText(QStringView group, bool dataOnly, bool& zeroFlag)
-{
+QString groupText(QStringView group, bool dataOnly, bool& zeroFlag) {
     static const QString units[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"),
                                     QStringLiteral("仟")};
     QString text;
@@ -42,8 +43,7 @@ QString groupText(QStringView group, bool dataOnly, bool& zeroFlag)
 
 } // namespace
 
-QString ChineseNumerals::smallToBig(const QString& amount, bool dataOnly)
-{
+QString ChineseNumerals::smallToBig(const QString& amount, bool dataOnly) {
     const std::optional<DecimalNumber> number = DecimalNumber::parse(amount);
     if (!number)
         notANumber(amount);
@@ -135,8 +135,7 @@ QString ChineseNumerals::smallToBig(const QString& amount, bool dataOnly)
 
 namespace {
 
-int integerOf(const QString& text)
-{
+int integerOf(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
@@ -144,8 +143,7 @@ int integerOf(const QString& text)
     return v;
 }
 
-QString smallNumber(int n)
-{
+QString smallNumber(int n) {
     static const QString tens[] = {QString(), QStringLiteral("壹拾"), QStringLiteral("贰拾"),
                                    QStringLiteral("叁拾")};
     QString text = tens[n / 10];
@@ -154,23 +152,23 @@ QString smallNumber(int n)
     return text;
 }
 
-QString monthText(int month)
-{
+QString monthText(int month) {
     if (month < 1 || month > 12)
         return QStringLiteral("ERROR");
     const QString text = smallNumber(month);
     return month <= 10 ? kZero + text : text;
 }
 
-QString dayText(int day)
-{
+QString dayText(int day) {
     if (day < 1 || day > 31)
         return QStringLiteral("ERROR");
     const QString text = smallNumber(day);
     return day <= 10 ? kZero + text : text;
 }
 
-QString dropLeadingZero(const QString& text) { return text.startsWith(kZero) ? text.mid(1) : text; }
+QString dropLeadingZero(const QString& text) {
+    return text.startsWith(kZero) ? text.mid(1) : text;
+}
 
 struct Span {
     qsizetype start = -1;
@@ -179,8 +177,7 @@ struct Span {
 
 } // namespace
 
-QString ChineseNumerals::dateToChinese(const QString& date, const QString& format)
-{
+QString ChineseNumerals::dateToChinese(const QString& date, const QString& format) {
     if (date.size() != 10)
         throw AppError(QStringLiteral("日期源串长度不对，应为十位长度。"));
     QString yearText;

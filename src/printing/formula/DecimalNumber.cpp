@@ -9,8 +9,7 @@ constexpr int kMaxDecimalExponent = 4930;
 constexpr int kExponentCap = 1000000;
 } // namespace
 
-void DecimalNumber::normalize()
-{
+void DecimalNumber::normalize() {
     std::size_t lead = 0;
     while (lead < m_digits.size() && m_digits[lead] == '0')
         ++lead;
@@ -26,8 +25,7 @@ void DecimalNumber::normalize()
     }
 }
 
-std::optional<DecimalNumber> DecimalNumber::parse(QStringView text)
-{
+std::optional<DecimalNumber> DecimalNumber::parse(QStringView text) {
     qsizetype i = 0, n = text.size();
     while (i < n && text[i].isSpace())
         ++i;
@@ -87,8 +85,7 @@ std::optional<DecimalNumber> DecimalNumber::parse(QStringView text)
     return d;
 }
 
-DecimalNumber DecimalNumber::fromLongDouble(long double value)
-{
+DecimalNumber DecimalNumber::fromLongDouble(long double value) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 17);
     DecimalNumber d;
@@ -118,8 +115,7 @@ DecimalNumber DecimalNumber::fromLongDouble(long double value)
     return d;
 }
 
-long double DecimalNumber::toLongDouble() const
-{
+long double DecimalNumber::toLongDouble() const {
     if (isZero())
         return 0.0L;
     std::string s;
@@ -135,29 +131,25 @@ long double DecimalNumber::toLongDouble() const
     return v;
 }
 
-DecimalNumber DecimalNumber::abs() const
-{
+DecimalNumber DecimalNumber::abs() const {
     DecimalNumber d = *this;
     d.m_negative = false;
     return d;
 }
 
-DecimalNumber DecimalNumber::negated() const
-{
+DecimalNumber DecimalNumber::negated() const {
     DecimalNumber d = *this;
     d.m_negative = !d.m_negative && !d.isZero();
     return d;
 }
 
-DecimalNumber DecimalNumber::roundedToSignificant(int digits) const
-{
+DecimalNumber DecimalNumber::roundedToSignificant(int digits) const {
     if (isZero() || digits >= int(m_digits.size()))
         return *this;
     return roundedToPlaces(digits - m_exponent);
 }
 
-DecimalNumber DecimalNumber::roundedToPlaces(int places) const
-{
+DecimalNumber DecimalNumber::roundedToPlaces(int places) const {
     if (isZero())
         return *this;
     const long long keepLong = static_cast<long long>(m_exponent) + places;
@@ -187,16 +179,14 @@ DecimalNumber DecimalNumber::roundedToPlaces(int places) const
     return d;
 }
 
-DecimalNumber DecimalNumber::scaledByPow10(int power) const
-{
+DecimalNumber DecimalNumber::scaledByPow10(int power) const {
     DecimalNumber d = *this;
     if (!d.isZero())
         d.m_exponent += power;
     return d;
 }
 
-std::string DecimalNumber::integerDigits() const
-{
+std::string DecimalNumber::integerDigits() const {
     if (m_exponent <= 0 || isZero())
         return {};
     std::string s = m_digits.substr(0, std::size_t(m_exponent));
@@ -204,25 +194,23 @@ std::string DecimalNumber::integerDigits() const
     return s;
 }
 
-std::string DecimalNumber::fractionDigits(int count) const
-{
+std::string DecimalNumber::fractionDigits(int count) const {
     std::string s;
     s.reserve(std::size_t(std::max(count, 0)));
     for (int k = 0; k < count; ++k) {
         const long long idx = static_cast<long long>(m_exponent) + k;
-        s.push_back(idx >= 0 && idx < static_cast<long long>(m_digits.size()) ? m_digits[std::size_t(idx)]
-                                                                                : '0');
+        s.push_back(idx >= 0 && idx < static_cast<long long>(m_digits.size())
+                        ? m_digits[std::size_t(idx)]
+                        : '0');
     }
     return s;
 }
 
-int DecimalNumber::fractionLength() const
-{
+int DecimalNumber::fractionLength() const {
     return std::max(0, int(m_digits.size()) - m_exponent);
 }
 
-QString DecimalNumber::toFixed(int decimals) const
-{
+QString DecimalNumber::toFixed(int decimals) const {
     const DecimalNumber r = roundedToPlaces(decimals);
     std::string s;
     if (r.isNegative())
@@ -236,8 +224,7 @@ QString DecimalNumber::toFixed(int decimals) const
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
-QString DecimalNumber::toArithmeticText() const
-{
+QString DecimalNumber::toArithmeticText() const {
     const DecimalNumber r = roundedToSignificant(18);
     if (r.m_exponent <= 18)
         return r.toFixed(5);
@@ -254,8 +241,7 @@ QString DecimalNumber::toArithmeticText() const
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
-QString DecimalNumber::toPlainText() const
-{
+QString DecimalNumber::toPlainText() const {
     std::string s;
     if (isNegative())
         s.push_back('-');

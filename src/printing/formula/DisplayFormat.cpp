@@ -11,10 +11,11 @@ namespace {
 constexpr int kMaxFormatLength = 223;
 constexpr int kMaxExponentDigits = 4;
 
-bool isQuote(QChar c) { return c == u'\'' || c == u'"'; }
+bool isQuote(QChar c) {
+    return c == u'\'' || c == u'"';
+}
 
-QList<QStringView> splitSections(QStringView fmt)
-{
+QList<QStringView> splitSections(QStringView fmt) {
     QList<QStringView> sections;
     qsizetype start = 0;
     for (qsizetype i = 0; i < fmt.size(); ++i) {
@@ -35,14 +36,13 @@ QList<QStringView> splitSections(QStringView fmt)
     return sections;
 }
 
-bool isExponentAt(QStringView s, qsizetype i)
-{
+bool isExponentAt(QStringView s, qsizetype i) {
     return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size() &&
            (s[i + 1] == u'+' || s[i + 1] == u'-');
 }
 
 struct Picture {
-    int integerPlaces = 0; // '0' and '#' before the point
+    int integerPlaces = 0;  // '0' and '#' before the point
     int minimumInteger = 0; // from the first '0' before the point
     int decimalPlaces = 0;
     int minimumDecimals = 0; // up to the last '0' after the point
@@ -52,8 +52,7 @@ struct Picture {
     int exponentDigits = 0;
 };
 
-Picture scan(QStringView s)
-{
+Picture scan(QStringView s) {
     Picture p;
     bool point = false;
     int firstZero = 0;
@@ -105,8 +104,7 @@ struct Digits {
     int exponent = 0;
 };
 
-Digits layout(const DecimalNumber& value, const Picture& p)
-{
+Digits layout(const DecimalNumber& value, const Picture& p) {
     Digits d;
     if (p.scientific) {
         const int significant = std::max(1, p.integerPlaces + p.decimalPlaces);
@@ -129,15 +127,13 @@ Digits layout(const DecimalNumber& value, const Picture& p)
     return d;
 }
 
-bool roundsToZero(const DecimalNumber& value, const Picture& p)
-{
+bool roundsToZero(const DecimalNumber& value, const Picture& p) {
     if (p.scientific)
         return value.isZero();
     return value.roundedToPlaces(p.decimalPlaces).isZero();
 }
 
-QString render(QStringView s, const Picture& p, const Digits& d, bool minus)
-{
+QString render(QStringView s, const Picture& p, const Digits& d, bool minus) {
     QString out;
     if (minus)
         out += u'-';
@@ -203,8 +199,7 @@ QString render(QStringView s, const Picture& p, const Digits& d, bool minus)
     return out;
 }
 
-QString formatPicture(const DecimalNumber& number, QStringView fmt)
-{
+QString formatPicture(const DecimalNumber& number, QStringView fmt) {
     const QList<QStringView> sections = splitSections(fmt);
     auto has = [&](int i) { return i < sections.size() && !sections[i].isEmpty(); };
     // Extended precision carries 18 significant digits; pictures round from there.
@@ -232,8 +227,7 @@ QString formatPicture(const DecimalNumber& number, QStringView fmt)
 
 } // namespace
 
-void ApplyDisplayFormat(QString& text, const QString& displayFormat)
-{
+void ApplyDisplayFormat(QString& text, const QString& displayFormat) {
     QString fmt = displayFormat.trimmed();
     if (fmt.isEmpty() || fmt.size() > kMaxFormatLength || text.isEmpty())
         return;

@@ -5,8 +5,7 @@
 namespace {
 
 // Index of the line "name=value" whose name matches without regard to case.
-qsizetype lineOf(const QStringList& lines, QStringView name)
-{
+qsizetype lineOf(const QStringList& lines, QStringView name) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (line.size() > name.size() && line[name.size()] == u'=' &&
@@ -18,14 +17,12 @@ qsizetype lineOf(const QStringList& lines, QStringView name)
 
 } // namespace
 
-QString SumList::value(const QString& name) const
-{
+QString SumList::value(const QString& name) const {
     const qsizetype i = lineOf(m_lines, name);
     return i < 0 ? QString() : m_lines[i].mid(name.size() + 1);
 }
 
-void SumList::setValue(const QString& name, const QString& value)
-{
+void SumList::setValue(const QString& name, const QString& value) {
     const qsizetype i = lineOf(m_lines, name);
     QString line = name + QLatin1Char('=') + value;
     if (i < 0)
@@ -34,12 +31,13 @@ void SumList::setValue(const QString& name, const QString& value)
         m_lines[i] = std::move(line);
 }
 
-bool SumList::contains(const QString& name) const { return lineOf(m_lines, name) >= 0; }
+bool SumList::contains(const QString& name) const {
+    return lineOf(m_lines, name) >= 0;
+}
 
 void EvaluateFormula(const QString& expression, const QString& displayFormat,
                      const SumList* sumList, QString& result, bool dataOnly,
-                     const FormulaResolver& resolver)
-{
+                     const FormulaResolver& resolver) {
     QString text = expression.trimmed();
     if (text.isEmpty()) {
         result.clear();

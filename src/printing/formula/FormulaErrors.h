@@ -8,16 +8,16 @@
 // reach the print job, which ends with the message.
 namespace FormulaErrors {
 
-[[noreturn]] inline void notANumber(const QString& text)
-{
+[[noreturn]] inline void notANumber(const QString& text) {
     throw AppError(QStringLiteral("“%1”不是有效的数值。").arg(text));
 }
 
-[[noreturn]] inline void notAnInteger(const QString& text)
-{
+[[noreturn]] inline void notAnInteger(const QString& text) {
     throw AppError(QStringLiteral("“%1”不是有效的整数。").arg(text));
 }
 
-[[noreturn]] inline void overflow() { throw AppError(QStringLiteral("数值超出范围。")); }
+[[noreturn]] inline void overflow() {
+    throw AppError(QStringLiteral("数值超出范围。"));
+}
 
 } // namespace FormulaErrors

@@ -14,12 +14,31 @@ namespace {
 // exhausting the stack.
 constexpr int kMaxNesting = 64;
 
-[[noreturn]] void syntaxError() { throw EFmlEval(); }
+[[noreturn]] void syntaxError() {
+    throw EFmlEval();
+}
 
-enum class Op { End, Paren, SignPlus, SignMinus, Mul, Div, And, Add, Sub, Or, Eq, EqEq, Ne, Lt, Gt, Le, Ge };
+enum class Op {
+    End,
+    Paren,
+    SignPlus,
+    SignMinus,
+    Mul,
+    Div,
+    And,
+    Add,
+    Sub,
+    Or,
+    Eq,
+    EqEq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge
+};
 
-int level(Op op)
-{
+int level(Op op) {
     switch (op) {
     case Op::Mul:
     case Op::Div:
@@ -39,34 +58,40 @@ int level(Op op)
     }
 }
 
-const QString& trueText()
-{
+const QString& trueText() {
     static const QString t = QStringLiteral("'TRUE");
     return t;
 }
 
-const QString& falseText()
-{
+const QString& falseText() {
     static const QString f = QStringLiteral("'FALSE");
     return f;
 }
 
-QString boolText(bool b) { return b ? trueText() : falseText(); }
-bool isString(const QString& v) { return v.startsWith(u'\''); }
-QString marked(const QString& v) { return isString(v) ? v : QLatin1Char('\'') + v; }
-QStringView unmarked(const QString& v) { return isString(v) ? QStringView(v).mid(1) : QStringView(v); }
-bool isBlank(QStringView s) { return s.trimmed().isEmpty(); }
+QString boolText(bool b) {
+    return b ? trueText() : falseText();
+}
+bool isString(const QString& v) {
+    return v.startsWith(u'\'');
+}
+QString marked(const QString& v) {
+    return isString(v) ? v : QLatin1Char('\'') + v;
+}
+QStringView unmarked(const QString& v) {
+    return isString(v) ? QStringView(v).mid(1) : QStringView(v);
+}
+bool isBlank(QStringView s) {
+    return s.trimmed().isEmpty();
+}
 
-DecimalNumber numberOf(QStringView text)
-{
+DecimalNumber numberOf(QStringView text) {
     std::optional<DecimalNumber> d = DecimalNumber::parse(text);
     if (!d)
         syntaxError();
     return *d;
 }
 
-QString arithmetic(long double v)
-{
+QString arithmetic(long double v) {
     if (!std::isfinite(v))
         FormulaErrors::overflow();
     return DecimalNumber::fromLongDouble(v).toArithmeticText();
@@ -74,16 +99,14 @@ QString arithmetic(long double v)
 
 // Truth for '&' and '|': a text that is neither a truth value nor a number
 // is false.
-bool truth(const QString& v)
-{
+bool truth(const QString& v) {
     if (isString(v))
         return unmarked(v).compare(u"TRUE", Qt::CaseInsensitive) == 0;
     const std::optional<DecimalNumber> d = DecimalNumber::parse(v);
     return d && !d->isZero();
 }
 
-QString binary(Op op, const QString& l, const QString& r)
-{
+QString binary(Op op, const QString& l, const QString& r) {
     if (op == Op::And)
         return boolText(truth(l) && truth(r));
     if (op == Op::Or)
@@ -140,8 +163,7 @@ QString binary(Op op, const QString& l, const QString& r)
     }
 }
 
-QString sign(Op op, const QString& v)
-{
+QString sign(Op op, const QString& v) {
     if (isString(v))
         return v;
     const long double x = numberOf(v).toLongDouble();
@@ -150,8 +172,7 @@ QString sign(Op op, const QString& v)
 
 // Index of the ')' closing the '(' at `open`, stepping over quoted literals;
 // -1 when there is none.
-qsizetype matchingParen(QStringView s, qsizetype open)
-{
+qsizetype matchingParen(QStringView s, qsizetype open) {
     int depth = 0;
     for (qsizetype i = open; i < s.size(); ++i) {
         const QChar c = s[i];
@@ -170,16 +191,14 @@ qsizetype matchingParen(QStringView s, qsizetype open)
 }
 
 // The digits before a decimal point as an integer; 0 when that is none.
-long long leadingInteger(QStringView text)
-{
+long long leadingInteger(QStringView text) {
     const qsizetype dot = text.indexOf(u'.');
     bool ok = false;
     const long long v = (dot < 0 ? text : text.left(dot)).trimmed().toLongLong(&ok);
     return ok ? v : 0;
 }
 
-long long integerArgument(QStringView text)
-{
+long long integerArgument(QStringView text) {
     bool ok = false;
     const long long v = text.trimmed().toLongLong(&ok);
     if (!ok)
@@ -189,8 +208,7 @@ long long integerArgument(QStringView text)
 
 // A literal argument: the text as written, without line breaks and the
 // blanks around it.
-QString literal(QStringView text)
-{
+QString literal(QStringView text) {
     QString s = text.toString();
     s.remove(u'\r');
     s.remove(u'\n');
@@ -199,8 +217,7 @@ QString literal(QStringView text)
 
 class DepthGuard {
 public:
-    explicit DepthGuard(int& depth) : m_depth(depth)
-    {
+    explicit DepthGuard(int& depth) : m_depth(depth) {
         if (++m_depth > kMaxNesting) {
             --m_depth;
             syntaxError();
@@ -216,8 +233,7 @@ private:
 
 } // namespace
 
-QString FormulaEvaluator::argument(QStringView s, qsizetype& pos, bool* endedAtComma)
-{
+QString FormulaEvaluator::argument(QStringView s, qsizetype& pos, bool* endedAtComma) {
     if (endedAtComma)
         *endedAtComma = false;
     std::vector<Op> ops{Op::End};
@@ -415,8 +431,7 @@ finished:
     return std::move(values.front());
 }
 
-void FormulaEvaluator::skipArgument(QStringView s, qsizetype& pos)
-{
+void FormulaEvaluator::skipArgument(QStringView s, qsizetype& pos) {
     int depth = 0;
     const qsizetype n = s.size();
     for (; pos < n; ++pos) {
@@ -440,8 +455,7 @@ void FormulaEvaluator::skipArgument(QStringView s, qsizetype& pos)
         syntaxError();
 }
 
-QString FormulaEvaluator::operand(const QString& text)
-{
+QString FormulaEvaluator::operand(const QString& text) {
     if (text.compare(u"TRUE", Qt::CaseInsensitive) == 0)
         return trueText();
     if (text.compare(u"FALSE", Qt::CaseInsensitive) == 0)
@@ -453,8 +467,7 @@ QString FormulaEvaluator::operand(const QString& text)
     syntaxError();
 }
 
-QString FormulaEvaluator::call(const QString& callText)
-{
+QString FormulaEvaluator::call(const QString& callText) {
     DepthGuard guard(m_depth);
     const qsizetype open = callText.indexOf(u'(');
     const QString name = callText.left(open).trimmed().toUpper();
@@ -579,8 +592,7 @@ QString FormulaEvaluator::call(const QString& callText)
     syntaxError();
 }
 
-QString EvaluateArgument(QString& rest, const FormulaContext& context)
-{
+QString EvaluateArgument(QString& rest, const FormulaContext& context) {
     FormulaEvaluator evaluator(context);
     qsizetype pos = 0;
     QString value = evaluator.argument(rest, pos);
@@ -588,8 +600,7 @@ QString EvaluateArgument(QString& rest, const FormulaContext& context)
     return value;
 }
 
-void SkipArgument(QString& rest)
-{
+void SkipArgument(QString& rest) {
     qsizetype pos = 0;
     FormulaEvaluator::skipArgument(rest, pos);
     rest.remove(0, pos);

@@ -5,14 +5,12 @@
 
 namespace {
 
-QStringEncoder& encoder()
-{
+QStringEncoder& encoder() {
     thread_local QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
     return enc;
 }
 
-QByteArray toGbk(QStringView text)
-{
+QByteArray toGbk(QStringView text) {
     bool ascii = true;
     for (QChar c : text)
         if (c.unicode() >= 0x80) {
@@ -28,8 +26,7 @@ QByteArray toGbk(QStringView text)
 
 } // namespace
 
-int GbkText::byteWidth(char32_t codePoint)
-{
+int GbkText::byteWidth(char32_t codePoint) {
     if (codePoint < 0x80)
         return 1;
     const QString one = QString::fromUcs4(&codePoint, 1);
@@ -38,8 +35,7 @@ int GbkText::byteWidth(char32_t codePoint)
     return bytes.isEmpty() ? 1 : int(bytes.size());
 }
 
-QString GbkText::substring(QStringView text, long long start, long long length)
-{
+QString GbkText::substring(QStringView text, long long start, long long length) {
     if (start < 1)
         start = 1;
     if (length <= 0)
@@ -49,7 +45,8 @@ QString GbkText::substring(QStringView text, long long start, long long length)
     long long byte = 1;
     for (qsizetype i = 0; i < text.size() && byte <= last;) {
         const qsizetype len = charLength(text, i);
-        const char32_t cp = len == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const char32_t cp =
+            len == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         const int width = byteWidth(cp);
         if (byte >= first && byte + width - 1 <= last)
             out += text.mid(i, len);
@@ -59,10 +56,10 @@ QString GbkText::substring(QStringView text, long long start, long long length)
     return out;
 }
 
-int GbkText::compare(QStringView a, QStringView b)
-{
+int GbkText::compare(QStringView a, QStringView b) {
     const QByteArray x = toGbk(a), y = toGbk(b);
-    const int c = std::memcmp(x.constData(), y.constData(), std::size_t(std::min(x.size(), y.size())));
+    const int c =
+        std::memcmp(x.constData(), y.constData(), std::size_t(std::min(x.size(), y.size())));
     if (c != 0)
         return c;
     return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);

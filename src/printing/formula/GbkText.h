@@ -9,8 +9,7 @@ namespace GbkText {
 
 // Length in UTF-16 units of the character starting at `i` (2 for a
 // surrogate pair, else 1).
-inline qsizetype charLength(QStringView text, qsizetype i)
-{
+inline qsizetype charLength(QStringView text, qsizetype i) {
     return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
 }
 
