@@ -257,6 +257,9 @@ struct DataSet::Impl {
 
     // Base table columns (lower-cased) and their declared types.
     QHash<QString, QString> baseColumns;
+    // Whether the database numbers new rows in the key column itself (an
+    // INTEGER PRIMARY KEY); only then is lastInsertId the row's key.
+    bool keyFromDb = false;
 
     // Cached mode: the rows as last read or applied, and the stored rows
     // deleted since.
@@ -445,13 +448,25 @@ void DataSet::open()
         QSqlQuery info(db);
         if (info.exec(QStringLiteral("pragma table_info(") + quoteIdent(db, d->tableName) +
                       QLatin1Char(')'))) {
-            while (info.next())
-                d->baseColumns.insert(info.value(1).toString().toLower(), info.value(2).toString());
+            QStringList keyColumns;
+            bool integerKey = false;
+            while (info.next()) {
+                const QString name = info.value(1).toString().toLower();
+                d->baseColumns.insert(name, info.value(2).toString());
+                if (info.value(5).toInt() > 0) {
+                    keyColumns << name;
+                    integerKey = info.value(2).toString().compare(QLatin1String("integer"),
+                                                                  Qt::CaseInsensitive) == 0;
+                }
+            }
+            d->keyFromDb =
+                keyColumns.size() == 1 && integerKey && keyColumns.first() == d->keyField.toLower();
         }
         if (d->baseColumns.isEmpty()) {
             const QSqlRecord base = db.record(d->tableName);
             for (int i = 0; i < base.count(); ++i)
                 d->baseColumns.insert(base.fieldName(i).toLower(), QString());
+            d->keyFromDb = true;
         }
     }
 
@@ -927,6 +942,7 @@ struct Writer {
     const QHash<QString, QString>& baseColumns;
     const QVector<DataSet::Field>& fields;
     int key;
+    bool keyFromDb;
 
     bool writable(int col) const
     {
@@ -984,7 +1000,7 @@ struct Writer {
                       cols.join(QLatin1Char(',')) + QStringLiteral(")values(") +
                       marks.join(QLatin1Char(',')) + QLatin1Char(')');
         QSqlQuery q = execBound(db, sql, bound);
-        if (key >= 0 && values.at(key).isNull())
+        if (keyFromDb && key >= 0 && values.at(key).isNull())
             return q.lastInsertId();
         return {};
     }
@@ -1015,7 +1031,8 @@ void DataSet::post()
             row.status = RowStatus::Modified;
         }
     } else if (!d->tableName.isEmpty()) {
-        const Writer w{d->conn(), d->tableName, d->baseColumns, d->fields, d->keyIndex()};
+        const Writer w{d->conn(), d->tableName,  d->baseColumns,
+                       d->fields, d->keyIndex(), d->keyFromDb};
         if (inserting) {
             const QVariant id = w.insert(row.values);
             if (id.isValid())
@@ -1089,7 +1106,8 @@ void DataSet::remove()
         if (row.status != RowStatus::Inserted)
             d->deleted.push_back(stored);
     } else if (!d->tableName.isEmpty()) {
-        const Writer w{d->conn(), d->tableName, d->baseColumns, d->fields, d->keyIndex()};
+        const Writer w{d->conn(), d->tableName,  d->baseColumns,
+                       d->fields, d->keyIndex(), d->keyFromDb};
         w.remove(stored);
     }
     d->rows.remove(at);
@@ -1122,7 +1140,7 @@ void DataSet::applyUpdates()
     if (!hasPendingUpdates())
         return;
     QSqlDatabase db = d->conn();
-    const Writer w{db, d->tableName, d->baseColumns, d->fields, d->keyIndex()};
+    const Writer w{db, d->tableName, d->baseColumns, d->fields, d->keyIndex(), d->keyFromDb};
     if (d->tableName.isEmpty())
         throw AppError(QStringLiteral("没有指定要保存到的数据表。"));
     // Inside the caller's transaction BEGIN fails and the caller decides;

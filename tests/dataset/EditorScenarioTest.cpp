@@ -249,6 +249,20 @@ TEST_F(DataSetFixture, ImmediatePostWritesOnlyBaseColumnsAndReadsTheNewKeyBack)
     EXPECT_EQ(rows("select FNo from expressList"), QStringList{"L1"});
 }
 
+TEST_F(DataSetFixture, AKeyTheDatabaseDoesNotNumberStaysAsPosted)
+{
+    DataSet ds;
+    ds.setSql("select ID,FNo from expressList_Edit");
+    ds.setTableName("expressList_Edit");
+    ds.setKeyField("ID");
+    ds.open();
+    ds.append();
+    ds.setValue("FNo", "N");
+    ds.post();
+    EXPECT_TRUE(ds.value("ID").isNull());
+    EXPECT_EQ(rows("select ID,FNo from expressList_Edit"), QStringList{"<null>|N"});
+}
+
 TEST_F(DataSetFixture, PostToARowThatVanishedFailsAndKeepsTheEdit)
 {
     exec("insert into expressDetail(ListID,goods) values(1,'a')");
