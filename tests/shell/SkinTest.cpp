@@ -6,15 +6,23 @@
 #include "shell/main/TfrmMain.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
 
 namespace {
+// The skins the build copies into the program folder (<build>/app/skins).
+QString BuiltSkinsDir() {
+    QString app = qEnvironmentVariable("TVM_APP_DIR");
+    if (app.isEmpty())
+        app = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    return QDir::cleanPath(app + QStringLiteral("/skins")) + QLatin1Char('/');
+}
+
 QStringList ShippedSkins() {
-    return QDir(qEnvironmentVariable("TVM_APP_DIR") + QStringLiteral("/skins"))
-        .entryList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
+    return QDir(BuiltSkinsDir()).entryList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
 }
 } // namespace
 
@@ -23,7 +31,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         QDir().mkpath(SkinsDir);
-        const QString from = qEnvironmentVariable("TVM_APP_DIR") + QStringLiteral("/skins/");
+        const QString from = BuiltSkinsDir();
         for (const QString& name : ShippedSkins())
             QFile::copy(from + name, SkinsDir + name);
     }

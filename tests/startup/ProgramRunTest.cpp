@@ -1,5 +1,6 @@
 // Runs the real program in a copied program folder, through the test hooks
 // documented in src/app/gui/TestHook.h.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,10 +12,14 @@
 namespace {
 constexpr int kWaitMs = 60000; // generous: the machine is shared
 
+// The program folder the build lays out: TVM_APP_DIR, else beside the bin
+// folder, else beside this test program's folder (<build>/tests).
 QString BuiltProgram() {
     QString dir = qEnvironmentVariable("TVM_APP_DIR");
-    if (dir.isEmpty())
+    if (dir.isEmpty() && !qEnvironmentVariableIsEmpty("TVM_BIN_DIR"))
         dir = qEnvironmentVariable("TVM_BIN_DIR") + QStringLiteral("/../app");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
     return QDir::cleanPath(dir + QStringLiteral("/tovenmark"));
 }
 
