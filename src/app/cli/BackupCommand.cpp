@@ -1,0 +1,90 @@
+#include "app/cli/CliCommand.h"
+
+#include "core/AppPaths.h"
+#include "core/DataRoutines.h"
+#include "core/TdmMain.h"
+#include "core/backup/DatabaseBackup.h"
+#include "core/backup/TBackupFile.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
+    QStringList args = argsIn;
+    if (!CliUseAppDir(args, err))
+        return 1;
+    const bool hasNote = args.contains(QStringLiteral("--note"));
+    const QString note = CliTakeOption(args, QStringLiteral("--note"));
+    if (args.size() != 1 || (hasNote && note.trimmed().isEmpty())) {
+        err << "usage: tovenmark-cli backup FILE [--note TEXT] [--app-dir DIR]" << Qt::endl;
+        return 2;
+    }
+    const QString archive = DatabaseBackup::withArchiveSuffix(args.first());
+    TBackupFile component;
+    component.setReportErrors(false);
+    if (!DatabaseBackup::backup(archive, hasNote ? note : DatabaseBackup::defaultNote(),
+                                component)) {
+        err << component.lastErrorText() << Qt::endl << "数据备份失败！" << Qt::endl;
+        return 1;
+    }
+    out << "成功完成数据备份，备份文件保存于：" << QFileInfo(archive).absoluteFilePath()
+        << Qt::endl;
+    return 0;
+}
+
+int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
+    QStringList args = argsIn;
+    if (!CliUseAppDir(args, err))
+        return 1;
+    if (args.size() != 1) {
+        err << "usage: tovenmark-cli restore FILE [--app-dir DIR]" << Qt::endl;
+        return 2;
+    }
+    // The running program holds this lock for as long as it has the
+    // database open; replacing the file under it would lose its work.
+    // Holding it here also keeps the program from starting meanwhile.
+    QLockFile lock(TdmMain::lockFileName(DbFileName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        qint64 pid = 0;
+        QString host, app;
+        lock.getLockInfo(&pid, &host, &app);
+        err << "the database is in use by "
+            << (app.isEmpty() ? QStringLiteral("another process") : app) << " (pid " << pid
+            << (host.isEmpty() ? QString() : QStringLiteral(" on ") + host)
+            << "); close it and try again" << Qt::endl;
+        return 1;
+    }
+    TBackupFile component;
+    component.setReportErrors(false);
+    const QString folder = DatabaseBackup::extract(args.first(), component);
+    if (folder.isEmpty()) {
+        err << (component.lastError() == TBackupFile::Error::None
+                    ? QStringLiteral("Cannot read archive")
+                    : component.lastErrorText())
+            << Qt::endl;
+        return 1;
+    }
+    struct Cleanup {
+        QString folder;
+        ~Cleanup() { DeleteDirTree(folder); }
+    } cleanup{folder};
+    const QString restored = DatabaseBackup::databaseIn(folder);
+    if (restored.isEmpty()) {
+        err << "备份文件不存在，无法恢复！" << Qt::endl;
+        return 1;
+    }
+    const QString note = DatabaseBackup::readNote(folder);
+    const QString bak = DatabaseBackup::replaceDatabase(restored);
+    if (!note.isEmpty())
+        out << note << Qt::endl;
+    out << "数据恢复成功；原数据库保存为：" << bak << Qt::endl;
+    return 0;
+}
+
+const CliCommand backupCommand("backup", "backup FILE [--note TEXT] [--app-dir DIR]", runBackup);
+const CliCommand restoreCommand("restore", "restore FILE [--app-dir DIR]", runRestore);
+
+} // namespace

@@ -1,0 +1,396 @@
+#include "core/backup/TBackupFile.h"
+
+#include "core/Prompter.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+#include <zlib.h>
+
+namespace {
+
+// GB18030 is byte-for-byte GBK wherever GBK has the character, and it can
+// still write the rare name that GBK cannot.
+constexpr const char* AnsiCodec = "GB18030";
+constexpr char DataMark[4] = {'E', 'C', '2', '\0'};
+// Longest name accepted when reading: anything larger is damage, not a path.
+constexpr qint32 MaxNameLength = 32768;
+
+struct Failure {
+    TBackupFile::Error error;
+};
+
+QByteArray toAnsi(const QString& text) {
+    QStringEncoder enc(AnsiCodec);
+    return enc.encode(text);
+}
+
+QString fromAnsi(const QByteArray& bytes) {
+    QStringDecoder dec(AnsiCodec);
+    return dec.decode(bytes);
+}
+
+void putInt(QIODevice& out, qint32 value) {
+    char buf[4];
+    qToLittleEndian(value, buf);
+    if (out.write(buf, 4) != 4)
+        throw Failure{TBackupFile::Error::CannotWriteArchive};
+}
+
+void putBytes(QIODevice& out, const QByteArray& bytes) {
+    if (out.write(bytes) != bytes.size())
+        throw Failure{TBackupFile::Error::CannotWriteArchive};
+}
+
+QByteArray getBytes(QIODevice& in, qint64 count) {
+    QByteArray bytes = in.read(count);
+    if (bytes.size() != count)
+        throw Failure{TBackupFile::Error::CannotReadArchive};
+    return bytes;
+}
+
+qint32 getInt(QIODevice& in) {
+    return qFromLittleEndian<qint32>(getBytes(in, 4).constData());
+}
+
+// Deflates one piece into at most PieceSize bytes; empty when it does not fit.
+QByteArray deflatePiece(const QByteArray& piece, int level) {
+    z_stream s{};
+    if (deflateInit2(&s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Failure{TBackupFile::Error::CompressionError};
+    QByteArray out(TBackupFile::PieceSize, Qt::Uninitialized);
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
+    s.avail_in = static_cast<uInt>(piece.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&s, Z_FINISH);
+    const auto produced = static_cast<qsizetype>(s.total_out);
+    deflateEnd(&s);
+    if (rc == Z_STREAM_END) {
+        out.resize(produced);
+        return out;
+    }
+    if (rc == Z_OK || rc == Z_BUF_ERROR)
+        return {};
+    throw Failure{TBackupFile::Error::CompressionError};
+}
+
+QByteArray inflatePiece(const QByteArray& stream) {
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK)
+        throw Failure{TBackupFile::Error::CompressionError};
+    QByteArray out(TBackupFile::PieceSize, Qt::Uninitialized);
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    s.avail_in = static_cast<uInt>(stream.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&s, Z_FINISH);
+    const auto produced = static_cast<qsizetype>(s.total_out);
+    inflateEnd(&s);
+    if (rc != Z_STREAM_END)
+        throw Failure{TBackupFile::Error::CompressionError};
+    out.resize(produced);
+    return out;
+}
+
+// The last component of a stored path, whichever separator wrote it.
+QString bareName(const QString& stored) {
+    const qsizetype cut =
+        std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
+    return stored.mid(cut + 1);
+}
+
+bool hasWildcard(const QString& s) {
+    return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
+
+} // namespace
+
+QString TBackupFile::errorText(Error error) {
+    switch (error) {
+    case Error::None:
+        return {};
+    case Error::CannotReadFile:
+        return QStringLiteral("Cannot read file");
+    case Error::OverwritingFailed:
+        return QStringLiteral("Overwriting file failed");
+    case Error::CannotReadArchive:
+        return QStringLiteral("Cannot read archive");
+    case Error::CannotWriteArchive:
+        return QStringLiteral("Cannot write to archive");
+    case Error::InvalidArchiveType:
+        return QStringLiteral("Invalid archive type");
+    case Error::CompressionError:
+        return QStringLiteral("Compression error");
+    case Error::CannotCreateTempFile:
+        return QStringLiteral("Cannot create temporary file to save the file IDs");
+    }
+    return {};
+}
+
+bool TBackupFile::fail(Error error) {
+    m_error = error;
+    if (m_reportErrors)
+        Prompter::current().message(Prompter::Icon::Error, QStringLiteral("错误"),
+                                    errorText(error));
+    return false;
+}
+
+quint32 TBackupFile::toDosTime(const QDateTime& time) {
+    const QDateTime t = time.toLocalTime();
+    QDate d = t.date();
+    QTime c = t.time();
+    if (!d.isValid() || d.year() < 1980) {
+        d = QDate(1980, 1, 1);
+        c = QTime(0, 0);
+    }
+    const quint32 date = quint32((d.year() - 1980) << 9 | d.month() << 5 | d.day());
+    const quint32 clock = quint32(c.hour() << 11 | c.minute() << 5 | c.second() / 2);
+    return date << 16 | clock;
+}
+
+QDateTime TBackupFile::fromDosTime(quint32 dosTime) {
+    const quint32 date = dosTime >> 16;
+    const quint32 clock = dosTime & 0xFFFF;
+    const QDate d(int(date >> 9) + 1980, int(date >> 5 & 15), int(date & 31));
+    const QTime c(int(clock >> 11), int(clock >> 5 & 63), int(clock & 31) * 2);
+    return QDateTime(d, c);
+}
+
+QStringList TBackupFile::expandFileList(const QStringList& fileNames, const QString& archiveName) {
+    const QString archive = QFileInfo(archiveName).absoluteFilePath().toLower();
+    QStringList out;
+    QSet<QString> seen;
+    auto add = [&](const QString& path) {
+        const QString abs = QFileInfo(path).absoluteFilePath();
+        const QString key = abs.toLower();
+        if (key == archive || seen.contains(key))
+            return;
+        seen.insert(key);
+        out << abs;
+    };
+    for (QString entry : fileNames) {
+        entry = entry.trimmed();
+        bool recurse = false;
+        if (entry.endsWith(QLatin1String(" /s"), Qt::CaseInsensitive)) {
+            recurse = true;
+            entry = entry.chopped(3).trimmed();
+        }
+        if (entry.isEmpty())
+            continue;
+        if (!hasWildcard(entry) && !recurse) {
+            if (QFileInfo(entry).isFile())
+                add(entry);
+            continue;
+        }
+        const QFileInfo fi(entry);
+        // Patterns match without regard to case, like the names they came from.
+        QDirIterator it(fi.absolutePath(), {fi.fileName()},
+                        QDir::Files | QDir::Hidden | QDir::System,
+                        recurse ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+        QStringList found;
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        for (const QString& f : found)
+            add(f);
+    }
+    return out;
+}
+
+bool TBackupFile::backup(const QStringList& fileNames, const QString& archiveName) {
+    QList<Entry> entries;
+    for (const QString& f : expandFileList(fileNames, archiveName))
+        entries.append({f, QString()});
+    return backup(entries, archiveName);
+}
+
+bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName) {
+    m_error = Error::None;
+    QList<Entry> present;
+    qint64 total = 0;
+    for (const Entry& e : entries) {
+        const QFileInfo fi(e.sourcePath);
+        if (!fi.isFile())
+            continue;
+        present.append(e);
+        total += fi.size();
+    }
+    // A failed backup must not leave a torn archive nor destroy an older
+    // archive of the same name.
+    QSaveFile out(archiveName);
+    try {
+        if (!out.open(QIODevice::WriteOnly))
+            throw Failure{Error::CannotWriteArchive};
+        putInt(out, 0);
+        putInt(out, qint32(quint32(total)));
+        putInt(out, qint32(present.size()));
+        qint64 done = 0;
+        for (const Entry& e : present) {
+            const QFileInfo fi(e.sourcePath);
+            const QString stored =
+                (e.archivedName.isEmpty() ? fi.absoluteFilePath() : e.archivedName).toLower();
+            const QByteArray name = toAnsi(stored);
+            QFile in(e.sourcePath);
+            if (!in.open(QIODevice::ReadOnly))
+                throw Failure{Error::CannotReadFile};
+            putInt(out, qint32(name.size()));
+            putBytes(out, name);
+            putInt(out, qint32(toDosTime(fi.lastModified())));
+            putBytes(out, QByteArray(DataMark, 4));
+            for (;;) {
+                const QByteArray piece = in.read(PieceSize);
+                if (piece.isEmpty()) {
+                    if (!in.atEnd() || in.error() != QFileDevice::NoError)
+                        throw Failure{Error::CannotReadFile};
+                    break;
+                }
+                const QByteArray packed = deflatePiece(piece, m_level);
+                if (packed.isEmpty()) {
+                    putInt(out, -qint32(piece.size()));
+                    putBytes(out, piece);
+                } else {
+                    putInt(out, qint32(packed.size()));
+                    putBytes(out, packed);
+                }
+                done += piece.size();
+                if (m_progress)
+                    m_progress(done, total);
+            }
+            putInt(out, 0);
+        }
+        putInt(out, 0);
+        if (!out.commit())
+            throw Failure{Error::CannotWriteArchive};
+    } catch (const Failure& f) {
+        out.cancelWriting();
+        return fail(f.error);
+    }
+    return true;
+}
+
+bool TBackupFile::restore(const QString& archiveName, const QString& destFolder) {
+    m_error = Error::None;
+    m_restored.clear();
+    QString dest = QDir::fromNativeSeparators(destFolder);
+    if (!dest.endsWith(QLatin1Char('/')))
+        dest += QLatin1Char('/');
+    QString volumeName = archiveName;
+    if (!QFileInfo(volumeName).isFile())
+        return false;
+
+    QFile in(volumeName);
+    std::unique_ptr<QFile> target; // the file being written
+    QDateTime targetTime;
+    bool targetDataDone = false; // its end of data was read in this volume
+
+    auto finishTarget = [&]() {
+        if (!target)
+            return;
+        target->flush();
+        if (targetTime.isValid())
+            target->setFileTime(targetTime, QFileDevice::FileModificationTime);
+        target->close();
+        target.reset();
+    };
+    auto copyChunks = [&](QFile* sink) {
+        for (;;) {
+            const qint32 len = getInt(in);
+            if (len == 0)
+                return;
+            if (len > PieceSize || len < -PieceSize)
+                throw Failure{Error::CannotReadArchive};
+            const QByteArray data = getBytes(in, len > 0 ? len : -qint64(len));
+            const QByteArray piece = len > 0 ? inflatePiece(data) : data;
+            if (sink && sink->write(piece) != piece.size())
+                throw Failure{Error::OverwritingFailed};
+            if (m_progress)
+                m_progress(in.pos(), in.size());
+        }
+    };
+
+    try {
+        if (!in.open(QIODevice::ReadOnly))
+            throw Failure{Error::CannotReadArchive};
+        const qint32 titleLength = getInt(in);
+        if (titleLength < 0 || titleLength > MaxNameLength)
+            throw Failure{Error::CannotReadArchive};
+        getBytes(in, titleLength);
+        getInt(in); // total size
+        getInt(in); // file count
+        for (;;) {
+            const qint32 nameLength = getInt(in);
+            if (nameLength == 0)
+                break;
+            if (nameLength < 0 || nameLength > MaxNameLength)
+                throw Failure{Error::CannotReadArchive};
+            const QString name = fromAnsi(getBytes(in, nameLength));
+
+            if (name.startsWith(QLatin1String("NEXT:DISK"))) {
+                const QString digits = name.mid(9, 3);
+                bool ok = false;
+                const int disk = digits.toInt(&ok);
+                if (!ok || digits.size() != 3)
+                    throw Failure{Error::InvalidArchiveType};
+                in.close();
+                const QString question =
+                    QStringLiteral("Please insert disk %1 and click OK to continue.").arg(disk);
+                if (!Prompter::current().ask(question, QStringLiteral("Backup")))
+                    throw Failure{Error::CannotReadArchive};
+                const QFileInfo vi(volumeName);
+                volumeName = vi.path() + QLatin1Char('/') + vi.completeBaseName() +
+                             QLatin1Char('.') + digits;
+                in.setFileName(volumeName);
+                if (!in.open(QIODevice::ReadOnly))
+                    throw Failure{Error::CannotReadArchive};
+                // The interrupted file goes on here when the volume opens
+                // with a data mark.
+                if (target && targetDataDone && in.peek(4) == QByteArray(DataMark, 4)) {
+                    getBytes(in, 4);
+                    copyChunks(target.get());
+                }
+                continue;
+            }
+            finishTarget();
+
+            const auto dosTime = quint32(getInt(in));
+            if (getBytes(in, 4) != QByteArray(DataMark, 4))
+                throw Failure{Error::InvalidArchiveType};
+            if (name == QLatin1String("FILE:LIST")) {
+                copyChunks(nullptr);
+                continue;
+            }
+            const QString bare = bareName(name);
+            if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
+                throw Failure{Error::InvalidArchiveType};
+            const QString path = dest + bare;
+            if (!QDir().mkpath(dest))
+                throw Failure{Error::OverwritingFailed};
+            target = std::make_unique<QFile>(path);
+            targetTime = fromDosTime(dosTime);
+            targetDataDone = false;
+            if (!target->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                target.reset();
+                throw Failure{Error::OverwritingFailed};
+            }
+            m_restored << path;
+            copyChunks(target.get());
+            targetDataDone = true;
+        }
+        finishTarget();
+    } catch (const Failure& f) {
+        if (target) {
+            target->close();
+            target->remove();
+            m_restored.removeAll(target->fileName());
+        }
+        return fail(f.error);
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class QComboBox;
+
+// Fills a drop-down from a table: the first selected column gives the item
+// texts (rows where it is blank are skipped) and, when `keyField` is given
+// and is not the display list itself, that column gives each item's key
+// (item data, Qt::UserRole) and the order. `extraCondition` is appended
+// after "where 1=1" (it starts with "and "); its values are bound from
+// `values`. Selects `itemIndex` when the list has that many items.
+// Table and column names must be plain names; anything else is refused.
+void FillComboFromTable(QComboBox* combo, const QString& displayFields, const QString& keyField,
+                        const QString& table, const QString& extraCondition, int itemIndex,
+                        const QVariantList& values = {});

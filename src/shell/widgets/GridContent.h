@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+class QTableView;
+
+// What a grid shows, as the user sees it: the titles and display values of
+// the visible columns in their on-screen order, for every row of the model
+// (not only the rows scrolled into view).
+struct GridContent {
+    QStringList titles;
+    QList<int> widths; // on-screen column widths, pixels
+    QList<QVariantList> rows;
+
+    static GridContent of(QTableView* grid);
+    QString text(int row, int column) const { return rows.at(row).at(column).toString(); }
+};
