@@ -18,6 +18,8 @@ class DataSet : public QObject {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
 
+    // Labels, formats and flags set on a field survive a reopen of the same
+    // column name, so a window sets them once.
     struct Field {
         QString name;          // column name as the statement returns it
         QString displayLabel;  // grid title; defaults to the name
@@ -94,6 +96,8 @@ public:
     void notifyFieldsChanged();
 
     // --- navigation ------------------------------------------------------
+    // Leaving a row that is being edited posts it when it was changed and
+    // cancels it otherwise (an untouched new row disappears).
     int recordCount() const;
     int recNo() const; // 0-based current row, -1 when empty
     bool isEmpty() const;
