@@ -153,6 +153,22 @@ TEST(TfrmBakRes, BackupPageStopsOnBlankTextOrNo) {
     }
     EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_TRUE(QDir(out.path()).isEmpty());
+
+    // A database that cannot be copied gives its reason, then the failure.
+    TdmMain::closeConnection();
+    QFile junk(DbFileName);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    PrompterGuard p;
+    p->answerYes();
+    p->answerFile(out.filePath(QStringLiteral("x.tvb")));
+    EXPECT_EQ(expectError([&] { window.BtnBakupClick(); }), QStringLiteral("数据备份失败！"));
+    EXPECT_EQ(p->last().icon, Prompter::Icon::Error);
+    EXPECT_FALSE(p->last().text.isEmpty());
+    EXPECT_TRUE(window.BtnBakup->isEnabled());
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
 TEST(TfrmBakRes, RestorePageReplacesTheDatabaseAndRestarts) {

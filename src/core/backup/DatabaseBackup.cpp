@@ -111,8 +111,7 @@ bool DatabaseBackup::backup(const QString& archiveName, const QString& note,
     {
         QFile f(readme);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw AppError(TBackupFile::errorText(TBackupFile::Error::CannotReadFile) + ": " +
-                           readme);
+            throw AppError(QStringLiteral("无法写入备份说明文件：") + readme);
         f.write((note + QStringLiteral("\r\n")).toUtf8());
     }
     const QString copy = staging + QFileInfo(DbFileName).fileName();

@@ -124,7 +124,15 @@ void TfrmBakRes::BtnBakupClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Finally cursor{[] { QApplication::restoreOverrideCursor(); }};
     fileName = DatabaseBackup::withArchiveSuffix(fileName);
-    if (!DatabaseBackup::backup(fileName, MemoBakInf->toPlainText(), BakupFile))
+    bool written = false;
+    try {
+        written = DatabaseBackup::backup(fileName, MemoBakInf->toPlainText(), BakupFile);
+    } catch (const AppError& e) {
+        // The copy of the database could not be taken: say why, then fail
+        // like a failed archive.
+        prompter.message(Prompter::Icon::Error, QStringLiteral("错误"), e.text());
+    }
+    if (!written)
         throw AppError(QStringLiteral("数据备份失败！"));
     prompter.message(Prompter::Icon::Information, QStringLiteral("备份成功"),
                      QStringLiteral("成功完成数据备份，备份文件保存于：\n") + fileName);
