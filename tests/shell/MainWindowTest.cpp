@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 class ChildA : public TfrmMDIChildBase {};
@@ -249,4 +250,19 @@ TEST_F(MainWindowTest, WindowPlacementSurvivesARestart) {
     frm = std::make_unique<TfrmMain>();
     frm->ShowAsSaved();
     EXPECT_TRUE(frm->isMaximized());
+}
+
+TEST_F(MainWindowTest, BackupEntriesOpenTheBackupWindow) {
+    for (const char* entry : {"nBak", "nRes"}) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->windowTitle();
+                modal->close();
+            }
+        });
+        action(entry)->trigger();
+        EXPECT_EQ(shown, QStringLiteral("数据备份与恢复")) << entry;
+    }
+    EXPECT_TRUE(prompter->calls().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "shell/backup/BackupWindow.h"
 #include "shell/main/IdleTrimmer.h"
 #include "shell/main/TFrmSetSkin.h"
 #include "shell/main/TSideBar.h"
@@ -49,10 +50,6 @@ QString WindowCaption(TfrmMain::Window w) {
         return QStringLiteral("查询统计");
     case TfrmMain::Window::ExpressCompany:
         return QStringLiteral("快递公司");
-    case TfrmMain::Window::Backup:
-        return QStringLiteral("数据备份");
-    case TfrmMain::Window::Restore:
-        return QStringLiteral("数据恢复");
     case TfrmMain::Window::ImportExcel:
         return QStringLiteral("导入外部数据-Excel电子表格");
     case TfrmMain::Window::ImportAccess:
@@ -158,8 +155,8 @@ void TfrmMain::BuildMenu() {
     AddAction(file, "nExit", QStringLiteral("退出"), [this] { LeaveProgram(); });
 
     QMenu* tools = bar->addMenu(QStringLiteral("工具"));
-    AddAction(tools, "nBak", QStringLiteral("数据备份"), [this] { OpenWindow(Window::Backup); });
-    AddAction(tools, "nRes", QStringLiteral("数据恢复"), [this] { OpenWindow(Window::Restore); });
+    AddAction(tools, "nBak", QStringLiteral("数据备份"), [this] { ShowBackupWindow(this, false); });
+    AddAction(tools, "nRes", QStringLiteral("数据恢复"), [this] { ShowBackupWindow(this, true); });
     QMenu* imports = tools->addMenu(QStringLiteral("数据接口"));
     imports->menuAction()->setObjectName(QStringLiteral("nDataInterface"));
     AddAction(imports, "nImpExcel", QStringLiteral("导入Excel数据(*.xls;*.xlsx)"),

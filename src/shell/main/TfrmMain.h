@@ -32,8 +32,6 @@ public:
         CustomData,
         QueryStat,
         ExpressCompany,
-        Backup,
-        Restore,
         ImportExcel,
         ImportAccess,
         ImportParadox
