@@ -227,9 +227,16 @@ TEST(TfrmBakRes, RestoreDeclinedOrDamagedChangesNothing) {
         p->answerYes();
         p->answerFile(tvb);
         window.btnOpenClick();
+        const QString first = QFileInfo(window.restoreFile()).path();
+        // Opening another archive drops the first extraction.
+        p->answerYes();
+        p->answerFile(tvb);
+        window.btnOpenClick();
+        EXPECT_FALSE(QFileInfo::exists(first));
+        EXPECT_EQ(leftovers().size(), 1);
         p->answerNo();
         window.BtnRestorClick();
-        EXPECT_EQ(p->calls().size(), 3);
+        EXPECT_EQ(p->calls().size(), 5);
     }
     EXPECT_FALSE(window.BtnRestor->isEnabled());
     EXPECT_TRUE(leftovers().isEmpty());

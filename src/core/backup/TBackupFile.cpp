@@ -234,8 +234,10 @@ bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName
         qint64 done = 0;
         for (const Entry& e : present) {
             const QFileInfo fi(e.sourcePath);
-            const QString stored =
-                (e.archivedName.isEmpty() ? fi.absoluteFilePath() : e.archivedName).toLower();
+            // Stored the way the system writes paths, so archives made on
+            // Windows keep their backslashes.
+            const QString stored = QDir::toNativeSeparators(
+                (e.archivedName.isEmpty() ? fi.absoluteFilePath() : e.archivedName).toLower());
             const QByteArray name = toAnsi(stored);
             QFile in(e.sourcePath);
             if (!in.open(QIODevice::ReadOnly))
