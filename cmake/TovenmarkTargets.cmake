@@ -15,7 +15,9 @@ function(tvm_subsystem_library name dir)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One test program per folder of tests/, each discovered by ctest.
+# One test program per folder of tests/, each discovered by ctest. The
+# folders a test needs (program folder, shared fixtures) are compiled into
+# the test support library, because discovery splits an environment list.
 function(tvm_test_folder dir)
   get_filename_component(_name "${dir}" NAME)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
@@ -28,7 +30,5 @@ function(tvm_test_folder dir)
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   gtest_discover_tests(${_exe}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TVM_SHARED_DIR=${TVM_SHARED_DIR};TVM_APP_DIR=${TVM_APP_DIR};TVM_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-      TIMEOUT 600)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
