@@ -1,6 +1,7 @@
 #include "core/DataSet.h"
 
 #include "core/AppError.h"
+#include "core/SqlDialect.h"
 #include "core/TdmMain.h"
 
 #include <QDate>
@@ -34,24 +35,15 @@ QString dbErrorText(const QSqlError& e)
     return db.isEmpty() ? e.text().trimmed() : db;
 }
 
-// Dates reach SQLite as the text the tables store, not Qt's ISO form with 'T'.
-QVariant bindable(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QString::fromLatin1(kDateTimeText));
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    default:
-        return v;
-    }
-}
+// Dates reach SQLite as the text the tables store, the same form every other
+// writer uses, so comparisons and sorting between them agree.
+QVariant bindable(const QVariant& v) { return SqlDialect::bindValue(v); }
 
 QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(DataSet::positionalSql(sql)))
+    if (!q.prepare(SqlDialect::translate(DataSet::positionalSql(sql))))
         throw AppError(dbErrorText(q.lastError()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, bindable(values.at(i)));

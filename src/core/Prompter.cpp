@@ -104,9 +104,12 @@ QString DialogPrompter::toQtFilter(const QString& filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString name = parts[i];
-        if (!name.contains(QLatin1Char('(')))
-            name += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        // Qt reads the patterns from a trailing "(...)"; a name such as
+        // "*.tvb(Tovenmark备份文件)" ends in a description instead.
+        QString name = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        if (!name.endsWith(QLatin1Char('(') + parts[i + 1] + QLatin1Char(')')))
+            name += QStringLiteral(" (") + patterns + QLatin1Char(')');
         out << name;
     }
     if (out.isEmpty())

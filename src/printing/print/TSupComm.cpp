@@ -30,6 +30,14 @@ private:
     DataSet* m_ds;
 };
 
+// The background picture is only ever shown in the designer; a print job must
+// not wait for its download.
+TemplateStore::LoadOptions loadOptions(int mode)
+{
+    TemplateStore::LoadOptions options;
+    options.fetchBackground = mode == 3;
+    return options;
+}
 } // namespace
 
 TSupComm::TSupComm(PrintOutput output) : m_output(std::move(output)) {}
@@ -51,7 +59,7 @@ bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QS
     if (!itemValues.trimmed().isEmpty())
         form.setItemValues(itemValues);
     form.FUserOrg = userOrg;
-    form.setTemplate(std::make_shared<Template>(TemplateStore::load(code)));
+    form.setTemplate(std::make_shared<Template>(TemplateStore::load(code, loadOptions(mode))));
     form.FPagePerLeaf = std::max(1, form.FPagePerLeaf);
 
     if (mode == 3) {

@@ -1,5 +1,7 @@
 #include "shell/main/TfrmBase.h"
 
+#include "printing/render/PrintFonts.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -37,10 +39,9 @@ void TfrmBase::ApplyBaseLook(QWidget* w) {
     w->setFont(BaseFont(12));
 }
 
-void TfrmBase::InstallFontSubstitutions() {
-    for (const char* name : {"宋体", "SimSun", "楷体_GB2312", "KaiTi", "黑体", "SimHei"})
-        QFont::insertSubstitutions(QString::fromUtf8(name), CjkFallbacks());
-}
+// Windows and printed templates name the same faces; one table of
+// substitutes serves both, so the screen and the paper agree.
+void TfrmBase::InstallFontSubstitutions() { InstallPrintFontSubstitutions(); }
 
 void TfrmBase::Centre(QWidget* w) {
     QRect area;
