@@ -838,7 +838,7 @@ void checkCanModify(const DataSet& ds)
 }
 } // namespace
 
-void DataSet::append()
+void DataSet::insertRowAt(bool atEnd)
 {
     checkCanModify(*this);
     checkBrowseMode(*this);
@@ -846,7 +846,7 @@ void DataSet::append()
         beforeInsert(*this);
     if (beforeScroll)
         beforeScroll(*this);
-    const int at = int(d->rows.size());
+    const int at = atEnd ? int(d->rows.size()) : qMax(0, d->cur);
     Row r;
     r.values.resize(d->fields.size());
     r.status = RowStatus::Inserted;
@@ -873,40 +873,9 @@ void DataSet::append()
         afterScroll(*this);
 }
 
-void DataSet::insert()
-{
-    checkCanModify(*this);
-    checkBrowseMode(*this);
-    if (beforeInsert)
-        beforeInsert(*this);
-    if (beforeScroll)
-        beforeScroll(*this);
-    const int at = qMax(0, d->cur);
-    Row r;
-    r.values.resize(d->fields.size());
-    r.status = RowStatus::Inserted;
-    d->rows.insert(at, r);
-    d->cur = at;
-    d->bof = d->eof = false;
-    d->state = State::Insert;
-    if (!d->disable) {
-        emit rowInserted(at);
-        emit stateChanged(d->state);
-        emit currentChanged(d->cur);
-    }
-    try {
-        if (onNewRecord)
-            onNewRecord(*this);
-    } catch (...) {
-        cancel();
-        throw;
-    }
-    d->modified = false;
-    if (afterInsert)
-        afterInsert(*this);
-    if (afterScroll)
-        afterScroll(*this);
-}
+void DataSet::append() { insertRowAt(true); }
+
+void DataSet::insert() { insertRowAt(false); }
 
 void DataSet::edit()
 {

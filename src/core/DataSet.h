@@ -156,6 +156,8 @@ signals:
     void fieldsChanged();
 
 private:
+    // append() and insert(): a new row at the end or before the current one.
+    void insertRowAt(bool atEnd);
     void scrollTo(int row);
     struct Impl;
     std::unique_ptr<Impl> d;

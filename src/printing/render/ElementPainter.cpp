@@ -306,7 +306,7 @@ QString ElementPainter::barcode(const TemplateBarcode& barcode, const QRect& rec
     if (r.width() <= 0 || r.height() <= 0)
         return QString();
     BarcodeOptions options;
-    options.type = BarcodeTypeFromIndex(int(barcode.type));
+    options.type = barcode.type;
     options.checkChar = barcode.checkChar;
     options.showCode = barcode.showCode;
     options.tallGuardBars = barcode.tallGuardBars;

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "printing/barcode/BarcodeType.h"
+
 // The print template as plain data: no widgets, no database. The store
 // (TemplateStore) fills and writes it, the renderer paints it, the designer
 // edits it. All positions and sizes are template pixels (1/96 inch), relative
@@ -154,18 +156,7 @@ struct TemplateGrid : TemplateBox {
 };
 
 // Barcode symbologies in their stored order (FType 0..9).
-enum class BarcodeKind {
-    UPC_A = 0,
-    UPC_E = 1,
-    EAN_8 = 2,
-    EAN_13 = 3,
-    Interleaved2of5 = 4,
-    Codabar = 5,
-    Code11 = 6,
-    Code39 = 7,
-    Code93 = 8,
-    Code128 = 9,
-};
+using BarcodeKind = BarcodeType;
 // "UPC_A", "UPC_E", ... "Code128", in FType order.
 const QStringList& barcodeKindNames();
 

@@ -1,0 +1,16 @@
+#pragma once
+
+// The symbologies a template can store, numbered as the FType column of
+// ppvchfmt_BarCode stores them.
+enum class BarcodeType {
+    UPC_A = 0,
+    UPC_E = 1,
+    EAN_8 = 2,
+    EAN_13 = 3,
+    Interleaved2of5 = 4,
+    Codabar = 5,
+    Code11 = 6,
+    Code39 = 7,
+    Code93 = 8,
+    Code128 = 9,
+};
