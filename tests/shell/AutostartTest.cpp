@@ -1,4 +1,5 @@
 #include "shell/syspar/Autostart.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,18 +8,7 @@
 
 class AutostartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-    }
-    void TearDown() override {
-        if (m_old.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_old);
-    }
-    QTemporaryDir m_dir;
-    QByteArray m_old;
+    TempXdgConfig m_dir;
 };
 
 TEST_F(AutostartTest, EntryLivesInTheXdgConfigFolder) {

@@ -13,24 +13,15 @@
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_xdg.path().toUtf8());
         ASSERT_TRUE(TdmMain::DataModuleCreate());
         prompter->clear();
     }
     void TearDown() override {
         TdmMain::closeConnection();
         qApp->setStyleSheet({});
-        if (m_oldXdg.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdg);
     }
 
     TempAppDir app;
     PrompterGuard prompter;
-    QTemporaryDir m_xdg;
-
-private:
-    QByteArray m_oldXdg;
+    TempXdgConfig m_xdg;
 };

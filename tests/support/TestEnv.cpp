@@ -25,3 +25,16 @@ TempAppDir::TempAppDir(bool createDb, bool createFolders) : m_dir(std::make_uniq
 }
 
 QString TempAppDir::path() const { return AppDir; }
+
+ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name))
+{
+    qputenv(name, value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_old.isNull())
+        qunsetenv(m_name);
+    else
+        qputenv(m_name, m_old);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -18,4 +19,29 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Points an environment variable elsewhere for the guard's lifetime and puts
+// back what was there (or its absence) afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+// The XDG config folder (autostart entries) moved into a temporary folder.
+class TempXdgConfig {
+public:
+    TempXdgConfig() : m_env("XDG_CONFIG_HOME", m_dir.path().toUtf8()) {}
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnv m_env;
 };
