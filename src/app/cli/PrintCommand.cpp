@@ -8,13 +8,13 @@
 #include "core/DataSet.h"
 #include "core/Prompter.h"
 #include "core/TdmMain.h"
+#include "core/WaybillColumns.h"
 #include "printing/print/PrintWithTemplate.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/render/PrintFonts.h"
 #include "printing/template/TemplateStore.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <memory>
 
@@ -22,38 +22,6 @@ namespace {
 
 const char* const Usage = "print --template NAME (--ids 1,2,3 | --all) [--order shown|number] "
                           "(--pdf FILE | --printer NAME) [--app-dir DIR]";
-
-// The standard waybill columns in list order with their captions; the
-// captions are the names templates use for the values.
-struct Column {
-    const char* name;
-    const char* caption;
-};
-const Column StandardColumns[] = {
-    {"ID", "ID"},
-    {"shipType", "快递公司"},
-    {"FNo", "单号"},
-    {"FDate", "日期"},
-    {"fromName", "寄件人姓名"},
-    {"fromAdd", "寄件人地址"},
-    {"fromUnit", "寄件人单位名称"},
-    {"fromMPhone", "寄件人手机"},
-    {"fromUNMPhone", "寄件人电话"},
-    {"fromZip", "寄件人邮编"},
-    {"fromCity", "始发地"},
-    {"fromMemo", "发件备注"},
-    {"clientID", "客户ID"},
-    {"toName", "收件人姓名"},
-    {"toAdd", "收件人地址"},
-    {"toUnit", "收件人单位名称"},
-    {"toMphone", "收件人手机"},
-    {"toUnMPhone", "收件人电话"},
-    {"toZip", "收件人邮编"},
-    {"toCity", "目的地"},
-    {"innerGoods", "内件说明"},
-    {"FMemo", "备注"},
-    {"FMemo2", "备注二"},
-};
 
 // Messages of the print engine go to standard error; questions are declined.
 class StderrPrompter : public Prompter {
@@ -95,31 +63,6 @@ public:
 private:
     std::shared_ptr<Prompter> m_old;
 };
-
-// Column list and captions: the standard columns, then the user-defined
-// waybill columns that really exist.
-void workingColumns(QStringList& names, QHash<QString, QString>& captions) {
-    for (const Column& c : StandardColumns) {
-        names << QString::fromLatin1(c.name);
-        captions.insert(QString::fromLatin1(c.name).toLower(), QString::fromUtf8(c.caption));
-    }
-    if (!TableExists(QStringLiteral("customField")))
-        return;
-    QSqlQuery q = OpenQuery(
-        QStringLiteral("select fieldName,fieldCaption from customField where tableName=?"),
-        {QStringLiteral("expressList")});
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    while (q.next()) {
-        const QString name = q.value(0).toString().trimmed();
-        // Column names are spliced into the statement: only plain names of
-        // existing columns get there.
-        if (!plainName.match(name).hasMatch() ||
-            !FieldExists(false, QStringLiteral("expressList"), name))
-            continue;
-        names << name;
-        captions.insert(name.toLower(), q.value(1).toString());
-    }
-}
 
 QHash<int, QString> companyNames() {
     QHash<int, QString> names;
@@ -183,9 +126,8 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         return 1;
     }
 
-    QStringList columns;
-    QHash<QString, QString> captions;
-    workingColumns(columns, captions);
+    const QList<WaybillColumns::UserColumn> userColumns = WaybillColumns::userColumns();
+    const QStringList columns = WaybillColumns::working(userColumns);
     QString sql =
         QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from expressList");
     if (!all) {
@@ -204,7 +146,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     const QHash<int, QString> companies = companyNames();
     for (int i = 0; i < waybills.fieldCount(); ++i) {
         DataSet::Field& f = waybills.field(i);
-        f.displayLabel = captions.value(f.name.toLower(), f.name);
+        f.displayLabel = WaybillColumns::caption(f.name, userColumns);
         if (f.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             f.visible = false;
         else if (f.name.compare(QLatin1String("FDate"), Qt::CaseInsensitive) == 0)
