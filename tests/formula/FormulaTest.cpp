@@ -320,6 +320,31 @@ TEST(Formula, ConversionFailuresEndThePrintJob) {
     }
 }
 
+TEST(Formula, TextResultsHaveALengthLimit) {
+    // Every level of SPACER multiplies the length by the separator's length.
+    const QString sep = QStringLiteral("'%1'").arg(QString(99, u'-'));
+    auto spacers = [&](int levels) {
+        QString f = QStringLiteral("'abcdefghij'");
+        for (int i = 0; i < levels; ++i)
+            f = QStringLiteral("SPACER(%1,%2)").arg(f, sep);
+        return f;
+    };
+    const QString oneLevel = spacers(1); // 10 + 9 * 99 characters
+    const QString longText = QStringLiteral("'%1'").arg(QString(40000, u'x'));
+    Waybill w;
+    EXPECT_EQ(w.eval(oneLevel).size(), 1 + 10 + 9 * 99);
+    EXPECT_EQ(w.eval(longText + u'+' + longText.left(25537) + u'\'').size(), 1 + 65536);
+    for (const QString& formula :
+         {spacers(2), spacers(5), longText + u'+' + longText, longText + u'-' + longText}) {
+        try {
+            w.eval(formula);
+            ADD_FAILURE() << "no error for " << formula.left(60).toStdString();
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("公式结果超过65536个字符。"));
+        }
+    }
+}
+
 TEST(Formula, HostileInputEndsInSyntaxError) {
     const QString deepParens = QString(100000, u'(') + u'1' + QString(100000, u')');
     const QString deepCalls =

@@ -20,4 +20,17 @@ namespace FormulaErrors {
     throw AppError(QStringLiteral("数值超出范围。"));
 }
 
+// Nested text functions multiply a text's length at every level: a short
+// formula could otherwise ask for gigabytes. No field on a form holds more.
+constexpr qsizetype MaxResultLength = 65536;
+
+[[noreturn]] inline void resultTooLong() {
+    throw AppError(QStringLiteral("公式结果超过%1个字符。").arg(MaxResultLength));
+}
+
+inline void checkResultLength(qsizetype length) {
+    if (length > MaxResultLength)
+        resultTooLong();
+}
+
 } // namespace FormulaErrors

@@ -115,8 +115,10 @@ QString binary(Op op, const QString& l, const QString& r) {
         const QStringView a = unmarked(l), b = unmarked(r);
         switch (op) {
         case Op::Add:
+            FormulaErrors::checkResultLength(a.size() + b.size());
             return QString(l).append(b);
         case Op::Sub:
+            FormulaErrors::checkResultLength(a.size() + 1 + b.size());
             return b.isEmpty() ? l : QString(l).append(u'-').append(b);
         case Op::Eq:
             return boolText(a.startsWith(b));
@@ -565,6 +567,9 @@ QString FormulaEvaluator::call(const QString& callText) {
         const QStringView written = args.mid(pos).trimmed();
         const QStringView separator =
             written.size() >= 2 ? written.mid(1, written.size() - 2) : QStringView();
+        // Measured before building: the joined text may be far too long.
+        if (!text.isEmpty())
+            FormulaErrors::checkResultLength(text.size() + (text.size() - 1) * separator.size());
         QString out;
         for (qsizetype i = 0; i < text.size();) {
             const qsizetype len = GbkText::charLength(text, i);
