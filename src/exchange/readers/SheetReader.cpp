@@ -1,0 +1,56 @@
+#include "exchange/readers/SheetReader.h"
+
+#include "core/AppError.h"
+#include "exchange/readers/AccessReader.h"
+#include "exchange/readers/ParadoxReader.h"
+#include "exchange/readers/XlsReader.h"
+#include "exchange/readers/XlsxReader.h"
+
+#include <QFileInfo>
+
+std::unique_ptr<SheetReader> SheetReader::open(const QString& path) {
+    enum class Kind { None, Xls, Xlsx, Access, Paradox };
+    const QString ext = QFileInfo(path).suffix().toLower();
+    Kind kind = Kind::None;
+    if (ext == QLatin1String("xls"))
+        kind = Kind::Xls;
+    else if (ext == QLatin1String("xlsx"))
+        kind = Kind::Xlsx;
+    else if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
+        kind = Kind::Access;
+    else if (ext == QLatin1String("db"))
+        kind = Kind::Paradox;
+    if (kind == Kind::None)
+        return nullptr;
+    if (!QFileInfo(path).isFile())
+        throw AppError(QStringLiteral("文件“%1”不存在。").arg(path));
+    switch (kind) {
+    case Kind::Xls:
+        return std::make_unique<XlsReader>(path);
+    case Kind::Xlsx:
+        return std::make_unique<XlsxReader>(path);
+    case Kind::Access:
+        return std::make_unique<AccessReader>(path);
+    default:
+        return std::make_unique<ParadoxReader>(path);
+    }
+}
+
+SheetTable SheetReader::readSheet(const QString& path, const QString& sheet) {
+    std::unique_ptr<SheetReader> reader = open(path);
+    if (!reader)
+        throw AppError(QStringLiteral("无法识别文件“%1”的类型。").arg(path));
+    const QStringList names = reader->sheetNames();
+    if (names.isEmpty())
+        throw AppError(QStringLiteral("文件“%1”中没有数据表。").arg(path));
+    if (sheet.isEmpty())
+        return reader->read(names.first());
+    if (!names.contains(sheet))
+        throw AppError(noSuchSheet(sheet));
+    return reader->read(sheet);
+}
+
+QString SheetReader::noSuchSheet(const QString& sheet)
+{
+    return QStringLiteral("文件中没有名为“%1”的数据表。").arg(sheet);
+}

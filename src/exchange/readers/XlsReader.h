@@ -1,0 +1,18 @@
+#pragma once
+
+#include "exchange/readers/SheetReader.h"
+
+// Excel 97-2003 workbooks through libfreexl, with the cached results of
+// formula cells read from the workbook stream, which freexl skips.
+class XlsReader : public SheetReader {
+public:
+    explicit XlsReader(const QString& path);
+    ~XlsReader() override;
+    QStringList sheetNames() const override { return m_names; }
+    SheetTable read(const QString& sheet) override;
+
+private:
+    QString m_path;
+    const void* m_handle = nullptr;
+    QStringList m_names;
+};

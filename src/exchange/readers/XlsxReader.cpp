@@ -1,0 +1,299 @@
+#include "exchange/readers/XlsxReader.h"
+
+#include "core/AppError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+namespace {
+QString unreadable(const QString& path) {
+    return QStringLiteral("无法读取Excel文件“%1”：它不是有效的.xlsx工作簿，或者已经损坏。")
+        .arg(path);
+}
+
+// Characters XML cannot carry are written as _xHHHH_.
+QString unescape(QString text) {
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+// The text of an <si> or <is>: every <t>, rich-text runs joined, phonetic
+// guides left out. The reader stands on the opening element.
+QString richText(QXmlStreamReader& xml) {
+    QString text;
+    const QString end = xml.name().toString();
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+                text += xml.readElementText();
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (xml.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return unescape(text);
+}
+
+QString resolve(const QString& base, const QString& target) {
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    const qsizetype slash = base.lastIndexOf(u'/');
+    return QDir::cleanPath((slash < 0 ? QString() : base.left(slash + 1)) + target);
+}
+
+// "BC12" -> column 54 (0-based), row 11 (0-based); -1 for a missing part.
+void cellReference(QStringView ref, int& column, int& row) {
+    int c = 0, r = 0;
+    qsizetype i = 0;
+    for (; i < ref.size() && ref[i].isLetter(); ++i)
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && ref[i].isDigit(); ++i)
+        r = r * 10 + (ref[i].unicode() - '0');
+    column = c - 1;
+    row = r - 1;
+}
+} // namespace
+
+XlsxReader::XlsxReader(const QString& path) : m_path(path) {
+    int error = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!m_zip)
+        throw AppError(unreadable(path));
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(m_zip, zip_uint64_t(i), 0);
+        const QString n = name ? QString::fromUtf8(name) : QString();
+        if (!n.isEmpty() && !n.endsWith(u'/'))
+            m_parts.insert(n.toLower(), i);
+    }
+    readWorkbook();
+}
+
+XlsxReader::~XlsxReader() {
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+QByteArray XlsxReader::part(const QString& name) const {
+    const qint64 index = m_parts.value(name.toLower(), -1);
+    if (index < 0)
+        return {};
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+        throw AppError(unreadable(m_path));
+    zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        throw AppError(unreadable(m_path));
+    QByteArray data;
+    data.resize(qsizetype(st.size));
+    const zip_int64_t got = zip_fread(file, data.data(), st.size);
+    zip_fclose(file);
+    if (got != zip_int64_t(st.size))
+        throw AppError(unreadable(m_path));
+    return data;
+}
+
+QHash<QString, QString> XlsxReader::relationships(const QString& partName,
+                                                  QHash<QString, QString>* byType) const {
+    const qsizetype slash = partName.lastIndexOf(u'/');
+    const QString relsName = partName.left(slash + 1) + QStringLiteral("_rels/") +
+                             partName.mid(slash + 1) + QStringLiteral(".rels");
+    QHash<QString, QString> byId;
+    QXmlStreamReader xml(part(relsName));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement ||
+            xml.name() != QLatin1String("Relationship"))
+            continue;
+        const auto a = xml.attributes();
+        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            continue;
+        const QString target = resolve(partName, a.value(QLatin1String("Target")).toString());
+        byId.insert(a.value(QLatin1String("Id")).toString(), target);
+        if (byType) {
+            const QString type = a.value(QLatin1String("Type")).toString().section(u'/', -1);
+            if (!byType->contains(type))
+                byType->insert(type, target);
+        }
+    }
+    return byId;
+}
+
+void XlsxReader::readWorkbook() {
+    QHash<QString, QString> rootTypes;
+    relationships(QString(), &rootTypes);
+    const QString workbook =
+        rootTypes.value(QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
+    QHash<QString, QString> types;
+    const QHash<QString, QString> targets = relationships(workbook, &types);
+    QXmlStreamReader xml(part(workbook));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("workbookPr")) {
+            const auto v = a.value(QLatin1String("date1904"));
+            m_date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+        } else if (xml.name() == QLatin1String("sheet")) {
+            QString id;
+            for (const auto& attr : a) {
+                if (attr.name() == QLatin1String("id"))
+                    id = attr.value().toString();
+            }
+            const QString target = targets.value(id);
+            if (!target.isEmpty() && m_parts.contains(target.toLower())) {
+                m_names << a.value(QLatin1String("name")).toString();
+                m_sheetParts << target;
+            }
+        }
+    }
+    if (xml.hasError() || m_sheetParts.isEmpty())
+        throw AppError(unreadable(m_path));
+    readSharedStrings(
+        types.value(QStringLiteral("sharedStrings"), QStringLiteral("xl/sharedStrings.xml")));
+    readStyles(types.value(QStringLiteral("styles"), QStringLiteral("xl/styles.xml")));
+}
+
+void XlsxReader::readSharedStrings(const QString& name) {
+    QXmlStreamReader xml(part(name));
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+            m_strings << richText(xml);
+    }
+}
+
+void XlsxReader::readStyles(const QString& name) {
+    QHash<int, ExcelNumberFormat::Kind> custom;
+    QXmlStreamReader xml(part(name));
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        const int id = a.value(QLatin1String("numFmtId")).toInt();
+        if (xml.name() == QLatin1String("numFmt"))
+            custom.insert(
+                id, ExcelNumberFormat::classify(a.value(QLatin1String("formatCode")).toString()));
+        else if (xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (inCellXfs && xml.name() == QLatin1String("xf"))
+            m_styleKinds.push_back(custom.contains(id) ? custom.value(id)
+                                                       : ExcelNumberFormat::builtIn(id));
+    }
+}
+
+QVariant XlsxReader::number(const QString& text, int style) const {
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (!ok)
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    const auto kind = style >= 0 && size_t(style) < m_styleKinds.size()
+                          ? m_styleKinds[size_t(style)]
+                          : ExcelNumberFormat::Kind::Number;
+    return ExcelNumberFormat::value(d, kind, m_date1904);
+}
+
+SheetTable XlsxReader::read(const QString& sheet) {
+    const qsizetype index = m_names.indexOf(sheet);
+    if (index < 0)
+        throw AppError(noSuchSheet(sheet));
+    SheetTable table;
+    table.name = sheet;
+    QXmlStreamReader xml(part(m_sheetParts.at(index)));
+    int row = -1, column = -1, columnCount = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("row")) {
+            const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            row = r > 0 ? r - 1 : row + 1;
+            column = -1;
+            continue;
+        }
+        if (xml.name() != QLatin1String("c") || row < 0)
+            continue;
+        const auto a = xml.attributes();
+        const QString type = a.value(QLatin1String("t")).toString();
+        const int style =
+            a.value(QLatin1String("s")).isEmpty() ? -1 : a.value(QLatin1String("s")).toInt();
+        const auto ref = a.value(QLatin1String("r"));
+        int refRow = row;
+        if (ref.isEmpty())
+            ++column;
+        else
+            cellReference(ref, column, refRow);
+        if (column < 0 || column >= 16384)
+            continue;
+        QString v;
+        QVariant value;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
+                break;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("v"))
+                v = xml.readElementText();
+            else if (xml.name() == QLatin1String("is"))
+                value = richText(xml);
+        }
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int i = v.toInt(&ok);
+            value = ok && i >= 0 && i < m_strings.size() ? QVariant(m_strings.at(i)) : QVariant();
+        } else if (type == QLatin1String("str")) {
+            value = unescape(v);
+        } else if (type == QLatin1String("b")) {
+            value = v == QLatin1String("1") || v == QLatin1String("true");
+        } else if (type == QLatin1String("d")) {
+            const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
+            value = dt.isValid() ? QVariant(dt) : QVariant(QDate::fromString(v, Qt::ISODate));
+        } else if (type == QLatin1String("e")) {
+            value = QVariant();
+        } else if (type != QLatin1String("inlineStr")) {
+            value = number(v, style);
+        }
+        if (!value.isValid() || refRow < 0 || refRow > 1048575)
+            continue;
+        while (table.rows.size() <= refRow)
+            table.rows.append(QVariantList());
+        QVariantList& cells = table.rows[refRow];
+        while (cells.size() <= column)
+            cells.append(QVariant());
+        cells[column] = value;
+        columnCount = qMax(columnCount, column + 1);
+    }
+    if (xml.hasError())
+        throw AppError(unreadable(m_path));
+    for (QVariantList& cells : table.rows) {
+        while (cells.size() < columnCount)
+            cells.append(QVariant());
+    }
+    table.columns = SheetTable::positionalColumns(columnCount);
+    table.dropTrailingEmptyRows();
+    return table;
+}

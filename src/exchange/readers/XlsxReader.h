@@ -1,0 +1,39 @@
+#pragma once
+
+#include "exchange/readers/ExcelNumberFormat.h"
+#include "exchange/readers/SheetReader.h"
+
+#include <QHash>
+#include <vector>
+
+struct zip;
+
+// Excel 2007 and later workbooks: a zip of XML parts, read with libzip and
+// QXmlStreamReader.
+class XlsxReader : public SheetReader {
+public:
+    explicit XlsxReader(const QString& path);
+    ~XlsxReader() override;
+    QStringList sheetNames() const override { return m_names; }
+    SheetTable read(const QString& sheet) override;
+
+private:
+    QByteArray part(const QString& name) const;
+    // Relationship targets of a part by id, and the first target of a type.
+    QHash<QString, QString> relationships(const QString& partName,
+                                          QHash<QString, QString>* byType) const;
+    void readWorkbook();
+    void readSharedStrings(const QString& name);
+    void readStyles(const QString& name);
+    QVariant number(const QString& text, int style) const;
+
+    QString m_path;
+    zip* m_zip = nullptr;
+    // Part names by their lower-case form: OPC names ignore case.
+    QHash<QString, qint64> m_parts;
+    QStringList m_names;
+    QStringList m_sheetParts;
+    QStringList m_strings;
+    std::vector<ExcelNumberFormat::Kind> m_styleKinds;
+    bool m_date1904 = false;
+};
