@@ -1,6 +1,7 @@
 // Formula evaluations per second for the mix a waybill template prints:
 // plain data items, IF with a comparison, an amount in capitals, a page sum
 // and a string join.
+#include "core/ValueText.h"
 #include "printing/formula/Formula.h"
 
 #include <QHash>

@@ -1,6 +1,7 @@
 // libFuzzer harness: any formula text, with any display format, must end in
 // a value, "#语法" or an AppError, never in a crash or a hang.
 #include "core/AppError.h"
+#include "core/ValueText.h"
 #include "printing/formula/Formula.h"
 
 #include <QString>

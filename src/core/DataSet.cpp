@@ -3,9 +3,8 @@
 #include "core/AppError.h"
 #include "core/SqlDialect.h"
 #include "core/TdmMain.h"
+#include "core/ValueText.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
@@ -14,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -26,8 +24,6 @@ struct Row {
     QVector<QVariant> original; // as stored, kept once a cached row is modified
     RowStatus status = RowStatus::Stored;
 };
-
-const char* const kDateTimeText = "yyyy-MM-dd HH:mm:ss";
 
 QString dbErrorText(const QSqlError& e)
 {
@@ -77,136 +73,6 @@ QString quoteIdent(const QSqlDatabase& db, const QString& name)
     QString n = name;
     return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
-}
-
-// --- display pictures ------------------------------------------------------
-
-QString groupThousands(const QString& digits)
-{
-    QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
-}
-
-QString formatNumber(double value, const QString& picture)
-{
-    QString pic = picture.section(QLatin1Char(';'), 0, 0);
-    int first = -1, last = -1;
-    for (int i = 0; i < pic.size(); ++i) {
-        const QChar c = pic.at(i);
-        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
-        return pic;
-    const QString prefix = pic.left(first);
-    const QString suffix = pic.mid(last + 1);
-    const QString body = pic.mid(first, last - first + 1);
-    const int dot = body.indexOf(QLatin1Char('.'));
-    const QString intPart = dot < 0 ? body : body.left(dot);
-    const QString fracPart = dot < 0 ? QString() : body.mid(dot + 1);
-    const bool thousands = intPart.contains(QLatin1Char(','));
-    const int maxDecimals =
-        int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
-    const int minDecimals = int(fracPart.count(QLatin1Char('0')));
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-
-    QString text = QString::number(std::abs(value), 'f', maxDecimals);
-    QString whole = text.section(QLatin1Char('.'), 0, 0);
-    QString frac = text.section(QLatin1Char('.'), 1);
-    while (frac.size() > minDecimals && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    if (whole == QLatin1String("0") && minInt == 0)
-        whole.clear();
-    while (whole.size() < minInt)
-        whole.prepend(QLatin1Char('0'));
-    if (thousands)
-        whole = groupThousands(whole);
-    QString out = whole;
-    if (!frac.isEmpty())
-        out += QLatin1Char('.') + frac;
-    const QString digits = whole + frac;
-    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) {
-                              return c >= QLatin1Char('1') && c <= QLatin1Char('9');
-                          });
-    return prefix + (negative ? QStringLiteral("-") : QString()) + out + suffix;
-}
-
-// The pictures use the house letters (m for month, n or m after h for
-// minutes); Qt wants its own, with every other text quoted.
-QString qtDatePicture(const QString& picture)
-{
-    QString out, literal;
-    bool afterHour = false;
-    auto flushLiteral = [&] {
-        if (literal.isEmpty())
-            return;
-        out += QLatin1Char('\'') +
-               QString(literal).replace(QLatin1Char('\''), QStringLiteral("''")) +
-               QLatin1Char('\'');
-        literal.clear();
-    };
-    for (int i = 0; i < picture.size();) {
-        const QChar c = picture.at(i);
-        const QChar lc = c.toLower();
-        int run = 1;
-        while (i + run < picture.size() && picture.at(i + run).toLower() == lc)
-            ++run;
-        QString token;
-        if (lc == QLatin1Char('y'))
-            token = run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-        else if (lc == QLatin1Char('m'))
-            token = QString(qMin(run, 4), afterHour ? QLatin1Char('m') : QLatin1Char('M'));
-        else if (lc == QLatin1Char('n'))
-            token = QString(qMin(run, 2), QLatin1Char('m'));
-        else if (lc == QLatin1Char('d'))
-            token = QString(qMin(run, 4), QLatin1Char('d'));
-        else if (lc == QLatin1Char('h'))
-            token = QString(qMin(run, 2), QLatin1Char('H'));
-        else if (lc == QLatin1Char('s'))
-            token = QString(qMin(run, 2), QLatin1Char('s'));
-        else if (lc == QLatin1Char('z'))
-            token = QStringLiteral("zzz");
-        if (token.isEmpty()) {
-            literal += picture.mid(i, run);
-        } else {
-            flushLiteral();
-            out += token;
-            afterHour = lc == QLatin1Char('h');
-        }
-        i += run;
-    }
-    flushLiteral();
-    return out;
-}
-
-QDateTime toDateTime(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    const QString text = v.toString().trimmed();
-    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
-                          "yyyy-MM-dd", "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm", "yyyy-M-d"}) {
-        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(f));
-        if (dt.isValid())
-            return dt;
-    }
-    return QDateTime::fromString(text, Qt::ISODate);
-}
-
-bool isNumberPicture(const QString& picture)
-{
-    return picture.contains(QLatin1Char('0')) || picture.contains(QLatin1Char('#'));
 }
 
 bool isBlobType(const QString& declared)
@@ -792,38 +658,11 @@ void DataSet::setValue(const QString& field, const QVariant& value)
         emit rowChanged(d->cur);
 }
 
-QString DataSet::formatValue(const QVariant& value, const QString& displayFormat)
-{
-    if (value.isNull())
-        return {};
-    const int type = value.typeId();
-    if (displayFormat.isEmpty()) {
-        if (type == QMetaType::QDateTime)
-            return value.toDateTime().toString(QString::fromLatin1(kDateTimeText));
-        if (type == QMetaType::QDate)
-            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return QString::number(value.toDouble(), 'g', 15);
-        return value.toString();
-    }
-    if (isNumberPicture(displayFormat)) {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        return ok ? formatNumber(number, displayFormat) : value.toString();
-    }
-    const QDateTime dt = toDateTime(value);
-    return dt.isValid() ? dt.toString(qtDatePicture(displayFormat)) : value.toString();
-}
-
 QString DataSet::displayText(int row, int column) const
 {
     if (column < 0 || column >= d->fields.size())
         return {};
-    const Field& f = d->fields.at(column);
-    const QVariant v = value(row, column);
-    if (f.onGetText)
-        return f.onGetText(v);
-    return formatValue(v, f.displayFormat);
+    return ValueText::display(d->fields.at(column), value(row, column));
 }
 
 // --- editing ---------------------------------------------------------------------------

@@ -53,9 +53,6 @@ public:
     // "?" (bound in order) and "::" one literal colon; quoted text and
     // [identifiers] are left alone.
     static QString positionalSql(const QString& sql);
-    // A value written through a display picture: numbers as "#,##0.00",
-    // dates as "yyyy-MM-dd" or "yyyy年MM月dd日".
-    static QString formatValue(const QVariant& value, const QString& displayFormat);
     // Base table that posts write to, and its key column.
     void setTableName(const QString& table);
     QString tableName() const;

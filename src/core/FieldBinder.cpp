@@ -1,6 +1,7 @@
 #include "core/FieldBinder.h"
 
 #include "core/DataSet.h"
+#include "core/ValueText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -8,15 +9,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-
-QString editText(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return DataSet::formatValue(v, {});
-}
 
 QDate dateOf(const QVariant& v)
 {
@@ -100,12 +92,12 @@ void FieldBinder::refresh()
     const QVariant v = m_ds->value(m_field);
     const bool canEdit = editable();
     if (auto* e = qobject_cast<QLineEdit*>(m_widget)) {
-        const QString text = editText(v);
+        const QString text = ValueText::editText(v);
         if (e->text() != text)
             e->setText(text);
         e->setReadOnly(!canEdit);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(m_widget)) {
-        const QString text = editText(v);
+        const QString text = ValueText::editText(v);
         if (p->toPlainText() != text)
             p->setPlainText(text);
         p->setReadOnly(!canEdit);
@@ -120,7 +112,7 @@ void FieldBinder::refresh()
         }
         c->setCurrentIndex(index);
         if (index < 0 && c->isEditable())
-            c->setEditText(editText(v));
+            c->setEditText(ValueText::editText(v));
         c->setEnabled(canEdit);
     } else if (auto* de = qobject_cast<QDateEdit*>(m_widget)) {
         const QDate date = dateOf(v);

@@ -1,6 +1,7 @@
 #include "DataSetFixture.h"
 
 #include "core/DataSetModel.h"
+#include "core/ValueText.h"
 
 #include <QSignalSpy>
 #include <QTableView>
@@ -89,7 +90,7 @@ TEST(DataSetDisplayFormat, PicturesOfNumbersAndDates)
         {"", 0.1, "0.1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DataSet::formatValue(c.value, c.picture), c.text)
+        EXPECT_EQ(ValueText::display(c.value, c.picture), c.text)
             << c.picture.toStdString() << " " << c.value.toString().toStdString();
 }
 

@@ -1,4 +1,4 @@
-#include "printing/formula/Formula.h"
+#include "core/ValueText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "printing/formula/ChineseNumerals.h"
 
-#include "printing/formula/DecimalNumber.h"
+#include "core/DecimalNumber.h"
 #include "printing/formula/FormulaErrors.h"
 
 #include <QRegularExpression>

@@ -41,7 +41,3 @@ using FormulaResolver = std::function<QString(const QString& name, const QString
 void EvaluateFormula(const QString& expression, const QString& displayFormat,
                      const SumList* sumList, QString& result, bool dataOnly,
                      const FormulaResolver& resolver);
-
-// Formats a number text with a number picture ("#,##0.00", "0.00;(0.00);'零'",
-// "0%"); other texts stay as they are.
-void ApplyDisplayFormat(QString& text, const QString& displayFormat);

@@ -1,7 +1,8 @@
 #include "printing/formula/FormulaEvaluator.h"
 
+#include "core/DecimalNumber.h"
+#include "core/ValueText.h"
 #include "printing/formula/ChineseNumerals.h"
-#include "printing/formula/DecimalNumber.h"
 #include "printing/formula/FormulaErrors.h"
 #include "printing/formula/GbkText.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/DataSet.h"
+#include "core/ValueText.h"
 #include "printing/barcode/BarcodePainter.h"
 #include "printing/render/ElementPainter.h"
 #include "printing/render/PrintFonts.h"
@@ -52,15 +53,6 @@ void resetEntries(SumList& list, const QStringList& prefixes) {
 void addTo(SumList& list, const QString& name, double amount) {
     const double now = list.value(name).toDouble() + amount;
     list.setValue(name, QString::number(now, 'g', 15));
-}
-
-// A formula result as printed: numbers take the display format, strings
-// lose their marker.
-QString printedValue(QString result, const QString& displayFormat) {
-    if (result.startsWith(QLatin1Char('\'')))
-        return result.mid(1);
-    ApplyDisplayFormat(result, displayFormat);
-    return result;
 }
 
 QImage decodePicture(const QByteArray& bytes, const QString& what) {
@@ -391,7 +383,7 @@ void TPrintDBGridEh::drawGridRow(ElementPainter& elements, const TemplateGrid& g
                 elements.picture(cell, decodePicture(bytes, ds->field(pictureField).displayLabel));
             continue;
         }
-        const QString value = printedValue(m_form.evaluate(column.fml, QString()), column.pic);
+        const QString value = ValueText::shown(m_form.evaluate(column.fml, QString()), column.pic);
         elements.gridCellText(grid, c, cell, value);
     }
 }
@@ -409,6 +401,6 @@ void TPrintDBGridEh::drawLabel(ElementPainter& elements, const TemplateLabel& la
         return;
     }
     const QString value =
-        printedValue(m_form.evaluate(label.formula, label.numFormat), label.numFormat);
+        ValueText::shown(m_form.evaluate(label.formula, label.numFormat), label.numFormat);
     elements.labelText(label, rect, value, m_form.FPrePrinted);
 }

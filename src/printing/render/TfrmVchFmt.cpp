@@ -1,50 +1,8 @@
 #include "printing/render/TfrmVchFmt.h"
 
 #include "core/DataSet.h"
-#include "printing/render/DisplayDateTime.h"
+#include "core/ValueText.h"
 #include "printing/template/Template.h"
-
-#include <QMetaType>
-#include <QRegularExpression>
-#include <cmath>
-
-namespace {
-
-bool isNumericType(int id) {
-    switch (id) {
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// SQLite keeps dates as ISO text; such a value is a date whatever the column says.
-bool looksLikeStoredDate(const QVariant& v) {
-    static const QRegularExpression iso(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
-    return v.metaType().id() == QMetaType::QString && iso.match(v.toString()).hasMatch();
-}
-
-bool isDateType(int id) {
-    return id == QMetaType::QDate || id == QMetaType::QTime || id == QMetaType::QDateTime;
-}
-
-// Numbers reach the evaluator as general floating-point text.
-QString generalNumber(double v) {
-    return QString::number(v, 'g', 15);
-}
-
-} // namespace
 
 TfrmVchFmt::TfrmVchFmt() = default;
 TfrmVchFmt::~TfrmVchFmt() = default;
@@ -126,33 +84,7 @@ QString TfrmVchFmt::ResolveName(const QString& name, const QString& displayForma
         if (index >= 0) {
             const DataSet::Field& f = dataSet->field(index);
             const QVariant v = dataSet->isEmpty() ? QVariant() : dataSet->value(f.name);
-            int type = f.type.isValid() ? f.type.id() : QMetaType::UnknownType;
-            if (type == QMetaType::UnknownType || type == QMetaType::QString) {
-                // SQLite reports the stored type per value; trust a real number.
-                const int vt = v.metaType().id();
-                if (isNumericType(vt) && type == QMetaType::UnknownType)
-                    type = vt;
-            }
-            if (isNumericType(type)) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
-                return generalNumber(ok ? d : 0.0);
-            }
-            if (isDateType(type) || looksLikeStoredDate(v)) {
-                if (v.isNull())
-                    return apostrophe;
-                QDateTime dt;
-                if (v.metaType().id() == QMetaType::QDateTime)
-                    dt = v.toDateTime();
-                else if (v.metaType().id() == QMetaType::QDate)
-                    dt = QDateTime(v.toDate(), QTime(0, 0));
-                else if (const auto parsed = ParseDisplayDateTime(v.toString()))
-                    dt = *parsed;
-                else
-                    return apostrophe + v.toString();
-                return apostrophe + FormatDisplayDateTime(dt, displayFormat);
-            }
-            return apostrophe + v.toString();
+            return ValueText::formulaValue(f, v, displayFormat);
         }
     }
 
@@ -161,16 +93,8 @@ QString TfrmVchFmt::ResolveName(const QString& name, const QString& displayForma
         const QString key = at < 0 ? entry : entry.left(at);
         if (key != name)
             continue;
-        QString value = at < 0 ? QString() : entry.mid(at + 1);
-        if (!displayFormat.trimmed().isEmpty()) {
-            bool isNumber = false;
-            value.toDouble(&isNumber);
-            if (const auto dt = isNumber ? std::nullopt : ParseDisplayDateTime(value))
-                value = FormatDisplayDateTime(*dt, displayFormat);
-            else if (isNumber)
-                ApplyDisplayFormat(value, displayFormat);
-        }
-        return apostrophe + value;
+        return apostrophe +
+               ValueText::pictured(at < 0 ? QString() : entry.mid(at + 1), displayFormat);
     }
     return apostrophe + name;
 }

@@ -1,4 +1,4 @@
-#include "printing/formula/DecimalNumber.h"
+#include "core/DecimalNumber.h"
 
 #include <charconv>
 #include <cmath>
