@@ -9,11 +9,15 @@
 #include "shell/main/TfrmBase.h"
 #include "shell/main/TfrmLoading.h"
 #include "shell/main/TfrmMain.h"
+#include "widgets/DialogPrompter.h"
+#include "widgets/PrintPreviewDialog.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tovenmark"));
+    Prompter::install(std::make_shared<DialogPrompter>());
     InstallTestPrompter();
+    RegisterPrintPreviewDialog();
     TfrmBase::InstallFontSubstitutions();
     SetAppDir(QCoreApplication::applicationDirPath());
     if (!CheckDatabaseFile())

@@ -1,118 +1,22 @@
 #include "core/Prompter.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include "core/HeadlessPrompter.h"
 
 namespace {
-std::shared_ptr<Prompter>& slot()
-{
-    static std::shared_ptr<Prompter> p = std::make_shared<DialogPrompter>();
+std::shared_ptr<Prompter>& slot() {
+    // Until a window program installs its dialogs, nobody can answer: the
+    // command line and the libraries below the windows get told so.
+    static std::shared_ptr<Prompter> p = std::make_shared<HeadlessPrompter>();
     return p;
-}
-
-QWidget* parentWindow() { return QApplication::activeWindow(); }
-
-QMessageBox::Icon qtIcon(Prompter::Icon icon)
-{
-    switch (icon) {
-    case Prompter::Icon::Information: return QMessageBox::Information;
-    case Prompter::Icon::Question: return QMessageBox::Question;
-    case Prompter::Icon::Warning: return QMessageBox::Warning;
-    case Prompter::Icon::Error: return QMessageBox::Critical;
-    case Prompter::Icon::None: break;
-    }
-    return QMessageBox::NoIcon;
 }
 } // namespace
 
-Prompter& Prompter::current() { return *slot(); }
+Prompter& Prompter::current() {
+    return *slot();
+}
 
-std::shared_ptr<Prompter> Prompter::install(std::shared_ptr<Prompter> prompter)
-{
+std::shared_ptr<Prompter> Prompter::install(std::shared_ptr<Prompter> prompter) {
     auto old = slot();
-    slot() = prompter ? std::move(prompter) : std::make_shared<DialogPrompter>();
+    slot() = prompter ? std::move(prompter) : std::make_shared<HeadlessPrompter>();
     return old;
-}
-
-bool DialogPrompter::ask(const QString& text, const QString& caption)
-{
-    return QMessageBox::question(parentWindow(), caption, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
-}
-
-Prompter::Answer DialogPrompter::askYesNoCancel(const QString& text, const QString& caption)
-{
-    switch (QMessageBox::question(parentWindow(), caption, text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                  QMessageBox::Yes)) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return Answer::Cancel;
-    }
-}
-
-void DialogPrompter::inform(const QString& text, const QString& caption)
-{
-    message(Icon::Information, caption, text);
-}
-
-void DialogPrompter::warn(const QString& text, const QString& caption)
-{
-    message(Icon::Warning, caption, text);
-}
-
-void DialogPrompter::error(const QString& text, const QString& caption)
-{
-    message(Icon::Error, caption, text);
-}
-
-void DialogPrompter::message(Icon icon, const QString& caption, const QString& text)
-{
-    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Ok, parentWindow());
-    box.exec();
-}
-
-bool DialogPrompter::getText(const QString& caption, const QString& prompt, QString& value)
-{
-    bool ok = false;
-    const QString v =
-        QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = v;
-    return ok;
-}
-
-QString DialogPrompter::openFile(const QString& title, const QString& filter, const QString& initial)
-{
-    return QFileDialog::getOpenFileName(parentWindow(), title, initial, toQtFilter(filter));
-}
-
-QString DialogPrompter::saveFile(const QString& title, const QString& filter, const QString& initial)
-{
-    return QFileDialog::getSaveFileName(parentWindow(), title, initial, toQtFilter(filter));
-}
-
-QString DialogPrompter::chooseFolder(const QString& title, const QString& initial)
-{
-    return QFileDialog::getExistingDirectory(parentWindow(), title, initial);
-}
-
-QString DialogPrompter::toQtFilter(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        // Qt reads the patterns from a trailing "(...)"; a name such as
-        // "*.tvb(Tovenmark备份文件)" ends in a description instead.
-        QString name = parts[i].trimmed();
-        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-        if (!name.endsWith(QLatin1Char('(') + parts[i + 1] + QLatin1Char(')')))
-            name += QStringLiteral(" (") + patterns + QLatin1Char(')');
-        out << name;
-    }
-    if (out.isEmpty())
-        return filter;
-    return out.join(QStringLiteral(";;"));
 }

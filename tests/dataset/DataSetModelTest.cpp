@@ -1,7 +1,7 @@
 #include "DataSetFixture.h"
 
-#include "core/DataSetModel.h"
 #include "core/ValueText.h"
+#include "widgets/DataSetModel.h"
 
 #include <QSignalSpy>
 #include <QTableView>

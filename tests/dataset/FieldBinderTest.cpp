@@ -1,6 +1,6 @@
 #include "DataSetFixture.h"
 
-#include "core/FieldBinder.h"
+#include "widgets/FieldBinder.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "RenderFixture.h"
 
-#include "core/DataSetModel.h"
+#include "widgets/DataSetModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // Every test program runs inside a QApplication (offscreen under ctest), so
 // widget, painter and database tests can share one binary layout.
+#include "widgets/PrintPreviewDialog.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <utility>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Fonts and text codecs must not depend on the caller's locale.
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
             qputenv(name, value);
     }
     QApplication app(argc, argv);
+    // As the program does at start-up: preview mode opens the preview window.
+    RegisterPrintPreviewDialog();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

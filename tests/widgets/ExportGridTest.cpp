@@ -1,7 +1,7 @@
 #include "GridFixture.h"
 
-#include "shell/widgets/ExportGrid.h"
-#include "shell/widgets/GridContent.h"
+#include "widgets/ExportGrid.h"
+#include "widgets/GridContent.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>

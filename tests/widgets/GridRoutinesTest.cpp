@@ -1,11 +1,11 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataSet.h"
-#include "core/DataSetModel.h"
+#include "widgets/DataSetModel.h"
 #include "core/TdmMain.h"
-#include "shell/widgets/EnterToNext.h"
-#include "shell/widgets/FillComboFromTable.h"
-#include "shell/widgets/SortGridByTitle.h"
+#include "widgets/EnterToNext.h"
+#include "widgets/FillComboFromTable.h"
+#include "widgets/SortGridByTitle.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

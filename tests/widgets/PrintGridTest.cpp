@@ -1,7 +1,7 @@
 #include "GridFixture.h"
 
-#include "shell/widgets/GridContent.h"
-#include "shell/widgets/PrintGrid.h"
+#include "widgets/GridContent.h"
+#include "widgets/PrintGrid.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -6,7 +6,6 @@
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/DataSet.h"
-#include "core/Prompter.h"
 #include "core/TdmMain.h"
 #include "core/WaybillColumns.h"
 #include "printing/print/PrintWithTemplate.h"
@@ -23,46 +22,6 @@ namespace {
 const char* const Usage = "print --template NAME (--ids 1,2,3 | --all) [--order shown|number] "
                           "(--pdf FILE | --printer NAME) [--app-dir DIR]";
 
-// Messages of the print engine go to standard error; questions are declined.
-class StderrPrompter : public Prompter {
-public:
-    explicit StderrPrompter(QTextStream& err) : m_err(err) {}
-    bool ask(const QString& text, const QString& caption) override {
-        say(caption, text);
-        return false;
-    }
-    Answer askYesNoCancel(const QString& text, const QString& caption) override {
-        say(caption, text);
-        return Answer::Cancel;
-    }
-    void inform(const QString& text, const QString& caption) override { say(caption, text); }
-    void warn(const QString& text, const QString& caption) override { say(caption, text); }
-    void error(const QString& text, const QString& caption) override { say(caption, text); }
-    void message(Icon, const QString& caption, const QString& text) override { say(caption, text); }
-    bool getText(const QString&, const QString&, QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-
-private:
-    void say(const QString& caption, const QString& text) {
-        QString flat = text;
-        flat.replace(u'\r', u'\n');
-        m_err << caption << ": " << flat << Qt::endl;
-    }
-    QTextStream& m_err;
-};
-
-class PrompterScope {
-public:
-    explicit PrompterScope(std::shared_ptr<Prompter> p) : m_old(Prompter::install(std::move(p))) {}
-    ~PrompterScope() { Prompter::install(m_old); }
-    PrompterScope(const PrompterScope&) = delete;
-    PrompterScope& operator=(const PrompterScope&) = delete;
-
-private:
-    std::shared_ptr<Prompter> m_old;
-};
 
 QHash<int, QString> companyNames() {
     QHash<int, QString> names;
@@ -118,7 +77,6 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
 
     TdmMain::PrepareDatabase();
     InstallPrintFontSubstitutions();
-    PrompterScope prompter(std::make_shared<StderrPrompter>(err));
 
     const int templateId = TemplateStore::idByName(templateName);
     if (templateId == 0) {

@@ -3,25 +3,22 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 
-#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <vector>
 
 namespace {
-std::vector<const CliCommand*>& registry()
-{
+std::vector<const CliCommand*>& registry() {
     static std::vector<const CliCommand*> commands;
     return commands;
 }
 } // namespace
 
-CliCommand::CliCommand(const char* n, const char* u, Run r) : name(n), usage(u), run(std::move(r))
-{
+CliCommand::CliCommand(const char* n, const char* u, Run r) : name(n), usage(u), run(std::move(r)) {
     registry().push_back(this);
 }
 
-QString CliTakeOption(QStringList& args, const QString& name)
-{
+QString CliTakeOption(QStringList& args, const QString& name) {
     const int i = args.indexOf(name);
     if (i < 0)
         return {};
@@ -30,10 +27,11 @@ QString CliTakeOption(QStringList& args, const QString& name)
     return value;
 }
 
-bool CliTakeFlag(QStringList& args, const QString& name) { return args.removeAll(name) > 0; }
+bool CliTakeFlag(QStringList& args, const QString& name) {
+    return args.removeAll(name) > 0;
+}
 
-bool CliUseAppDir(QStringList& args, QTextStream& err)
-{
+bool CliUseAppDir(QStringList& args, QTextStream& err) {
     QString dir = CliTakeOption(args, QStringLiteral("--app-dir"));
     if (dir.isEmpty())
         dir = QCoreApplication::applicationDirPath();
@@ -46,12 +44,11 @@ bool CliUseAppDir(QStringList& args, QTextStream& err)
     return true;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Printing needs fonts and a paint device but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);

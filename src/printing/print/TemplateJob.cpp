@@ -2,18 +2,15 @@
 
 #include "core/AppError.h"
 #include "core/Prompter.h"
+#include "printing/print/PrintPreview.h"
 #include "printing/render/TPrintDBGridEh.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/TemplateStore.h"
 
-#include <QApplication>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTimer>
-#include <exception>
 #include <memory>
 
 namespace {
@@ -166,30 +163,16 @@ bool TemplateJob::PreviewTemplate(int copies, const QString& groupField) {
     printer->setDocName(JobTitle);
     printer->setCopyCount(std::max(1, copies));
 
-    QPrintPreviewDialog dialog(printer.get(), QApplication::activeWindow());
-    dialog.setWindowTitle(m_form.caption());
-    std::exception_ptr failure;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* device) {
-        if (failure)
-            return;
-        try {
-            QPainter painter(device);
-            render(painter, *device, groupField);
-        } catch (...) {
-            // Qt's event loop cannot carry the error: close the
-            // window and hand the error on after it.
-            failure = std::current_exception();
-            QTimer::singleShot(0, &dialog, &QDialog::reject);
-        }
+    const PrintPreviewWindow& preview = RegisteredPrintPreview();
+    if (!preview)
+        throw AppError(QStringLiteral("没有可用的打印预览窗口，请打印到PDF文件。"));
+    preview(*printer, m_form.caption(), [&](QPrinter& device) {
+        QPainter painter(&device);
+        render(painter, device, groupField);
     });
-    dialog.resize(1000, 800);
-    dialog.exec();
-    if (failure)
-        std::rethrow_exception(failure);
     return true;
 }
 
-void TemplateJob::writeMargins(const MarginWriteBack& changes)
-{
+void TemplateJob::writeMargins(const MarginWriteBack& changes) {
     TemplateStore::updatePageMargins(m_form.FFmtCode, changes.topMm, changes.leftMm);
 }

@@ -1,4 +1,4 @@
-#include "core/DataSetModel.h"
+#include "widgets/DataSetModel.h"
 
 #include "core/DataSet.h"
 

@@ -1,8 +1,8 @@
-#include "shell/widgets/ExportGrid.h"
+#include "widgets/ExportGrid.h"
 
 #include "core/DataRoutines.h"
 #include "core/Prompter.h"
-#include "shell/widgets/GridContent.h"
+#include "widgets/GridContent.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

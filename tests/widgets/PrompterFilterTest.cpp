@@ -1,4 +1,4 @@
-#include "core/Prompter.h"
+#include "widgets/DialogPrompter.h"
 
 #include <gtest/gtest.h>
 

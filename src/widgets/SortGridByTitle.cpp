@@ -1,6 +1,6 @@
-#include "shell/widgets/SortGridByTitle.h"
+#include "widgets/SortGridByTitle.h"
 
-#include "core/DataSetModel.h"
+#include "widgets/DataSetModel.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "shell/widgets/EnterToNext.h"
+#include "widgets/EnterToNext.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>

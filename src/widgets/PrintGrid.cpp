@@ -1,13 +1,13 @@
-#include "shell/widgets/PrintGrid.h"
+#include "widgets/PrintGrid.h"
 
 #include "core/AppError.h"
-#include "shell/widgets/GridContent.h"
+#include "widgets/GridContent.h"
+#include "widgets/PrintPreviewDialog.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTableView>
@@ -125,9 +125,7 @@ void PrintGrid(QTableView* grid, const QString& title, bool print) {
         RenderGridPages(&printer, content, title, footer);
         return;
     }
-    QPrintPreviewDialog preview(&printer, grid->window());
-    preview.setWindowTitle(title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* target) { RenderGridPages(target, content, title, footer); });
-    preview.exec();
+    ShowPrintPreview(
+        printer, title, [&](QPrinter& target) { RenderGridPages(&target, content, title, footer); },
+        grid->window());
 }

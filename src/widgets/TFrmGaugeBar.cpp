@@ -1,4 +1,4 @@
-#include "shell/widgets/TFrmGaugeBar.h"
+#include "widgets/TFrmGaugeBar.h"
 
 #include "core/DataRoutines.h"
 

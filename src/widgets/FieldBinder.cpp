@@ -1,4 +1,4 @@
-#include "core/FieldBinder.h"
+#include "widgets/FieldBinder.h"
 
 #include "core/DataSet.h"
 #include "core/ValueText.h"

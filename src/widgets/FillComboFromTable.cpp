@@ -1,4 +1,4 @@
-#include "shell/widgets/FillComboFromTable.h"
+#include "widgets/FillComboFromTable.h"
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"

@@ -1,4 +1,4 @@
-#include "shell/widgets/GridContent.h"
+#include "widgets/GridContent.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
