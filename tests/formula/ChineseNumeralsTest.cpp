@@ -35,12 +35,19 @@ TEST(ChineseNumerals, Amounts) {
         {"123.45", true, "壹贰叁肆伍"},
         {"10005", true, "壹零零零伍零零"},
         {"-5", true, "负伍零零"},
+        {"1,234.50", false, "壹仟贰佰叁拾肆元伍角整"},
+        {"¥1,234,567.00", false, "壹佰贰拾叁万肆仟伍佰陆拾柒元整"},
+        {"-￥1,000", false, "负壹仟元整"},
+        {"$ 12.05", false, "拾贰元零伍分"},
+        {"1,234", true, "壹贰叁肆零零"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChineseNumerals::smallToBig(QString::fromUtf8(c.amount), c.dataOnly),
                   QString::fromUtf8(c.expected))
             << c.amount << (c.dataOnly ? " (data only)" : "");
-    EXPECT_THROW(ChineseNumerals::smallToBig(QStringLiteral("1,234"), false), AppError);
+    for (const char* notAnAmount : {"1,234元", "¥", "", "12a"})
+        EXPECT_THROW(ChineseNumerals::smallToBig(QString::fromUtf8(notAnAmount), false), AppError)
+            << notAnAmount;
 }
 
 TEST(ChineseNumerals, Dates) {

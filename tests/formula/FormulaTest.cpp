@@ -286,6 +286,8 @@ TEST(Formula, ChineseCapitals) {
         {"SmallToBig(1+2)", "'叁元整"},
         {"SmallToBig(1+2)", "'叁元整", "0.00"},
         {"SmallToBig(运费)", "'拾贰元伍角整"},
+        {"SmallToBig(1234.5)", "'壹仟贰佰叁拾肆元伍角整", "#,##0.00"},
+        {"SmallToBig(1234.5)", "'壹仟贰佰叁拾肆元伍角整", "'¥'#,##0.00"},
         {"DateToChi(发货日期,'YYYY年MM月DD日')", "'贰零零捌年零壹月零贰拾日"},
         {"DateToChi(发货日期,'YYYY年M月D日')", "'贰零零捌年壹月贰拾日"},
         {"DateToChi(发货日期,YYYY年M月D日)", "'贰零零捌年壹月贰拾日"},

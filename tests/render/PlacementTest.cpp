@@ -91,17 +91,7 @@ TEST_P(Placement, FramesGridLinesAndBarcodeLandWhereTheTemplateSays) {
     t.page.marginTop = kTopMm;
 
     const QSize page(int(std::lround(120 / 25.4 * dpi)), int(std::lround(110 / 25.4 * dpi)));
-    QImage img(page, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        TfrmVchFmt form;
-        form.setTemplate(std::make_shared<Template>(t));
-        form.dataSet = data.get();
-        TPrintDBGridEh printer(form);
-        PrintTarget target = PrintTarget::forPage(page, dpi, dpi);
-        QPainter painter(&img);
-        ASSERT_EQ(printer.RenderJob(painter, target, QString(), false), 1);
-    }
+    const QImage img = RenderToImage(t, data.get(), page, dpi);
     const auto xMm = [](double templateX) { return kLeftMm + templateX * kTemplateMm; };
     const auto yMm = [](double templateY) { return kTopMm + templateY * kTemplateMm; };
     const auto rowAt = [&](double templateY) { return int(yMm(templateY) / mmPerPx); };

@@ -57,6 +57,20 @@ RenderedJob RenderToRecorder(const Template& t, DataSet* data, const JobOptions&
     return job;
 }
 
+QImage RenderToImage(const Template& t, DataSet* data, QSize page, int dpi) {
+    QImage img(page, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TfrmVchFmt form;
+    form.setTemplate(std::make_shared<Template>(t));
+    form.dataSet = data;
+    TPrintDBGridEh printer(form);
+    PrintTarget target = PrintTarget::forPage(page, dpi, dpi);
+    QPainter painter(&img);
+    if (printer.RenderJob(painter, target, QString(), false) != 1)
+        throw std::runtime_error("the template did not print one copy");
+    return img;
+}
+
 TemplateLabel MakeLabel(int left, int top, int width, int height, const QString& formula,
                         const QString& prefix, const QString& suffix) {
     TemplateLabel l;

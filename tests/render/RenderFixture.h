@@ -7,6 +7,7 @@
 #include "printing/template/Template.h"
 #include "support/TestEnv.h"
 
+#include <QImage>
 #include <QVariantList>
 #include <memory>
 
@@ -43,6 +44,9 @@ struct JobOptions {
 };
 
 RenderedJob RenderToRecorder(const Template& t, DataSet* data, const JobOptions& options = {});
+
+// One copy of `t` printed onto a white page image at `dpi`, without a group.
+QImage RenderToImage(const Template& t, DataSet* data, QSize page, int dpi);
 
 // Shorthands to build templates in code.
 TemplateLabel MakeLabel(int left, int top, int width, int height, const QString& formula,

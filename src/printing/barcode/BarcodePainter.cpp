@@ -198,7 +198,7 @@ void BarcodePainter::clearCache() {
 }
 
 QString BarcodePainter::paint(QPainter& painter, const QRectF& rect, const BarcodeOptions& options,
-                              const QString& data, const QFont& font) {
+                              const QString& data, const QFont& font, const QColor& textColour) {
     const std::shared_ptr<const BarcodeSymbol> sym = encode(options, data);
     if (sym->bars.empty() || sym->width <= 0 || rect.width() <= 0 || rect.height() <= 0)
         return sym->code;
@@ -226,7 +226,7 @@ QString BarcodePainter::paint(QPainter& painter, const QRectF& rect, const Barco
     }
     if (withText) {
         painter.setFont(font);
-        painter.setPen(Qt::black);
+        painter.setPen(textColour);
         const double baseline = rect.bottom() - std::min(fm.descent(), textHeight / 4);
         for (const BarcodeSymbol::Text& t : sym->texts) {
             const double advance = fm.horizontalAdvance(t.text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
@@ -57,10 +58,12 @@ public:
 
     // Paints the symbol of `data` stretched into `rect` (device units of the
     // painter): the bars fill the width, the digits (with showCode) are drawn
-    // under them with `font`, which must already be sized for the device.
+    // under them with `font` in `textColour`; the font must already be sized
+    // for the device. The bars are always black, so that scanners read them.
     // Returns the code that was painted.
     static QString paint(QPainter& painter, const QRectF& rect, const BarcodeOptions& options,
-                         const QString& data, const QFont& font);
+                         const QString& data, const QFont& font,
+                         const QColor& textColour = Qt::black);
 
     static void clearCache();
 };

@@ -43,10 +43,14 @@ QString groupText(QStringView group, bool dataOnly, bool& zeroFlag) {
 
 } // namespace
 
-QString ChineseNumerals::smallToBig(const QString& amount, bool dataOnly) {
+QString ChineseNumerals::smallToBig(const QString& written, bool dataOnly) {
+    // The label's picture may have written the amount already, with grouping
+    // commas and a currency sign: the digits are what counts.
+    QString amount = written;
+    amount.removeIf([](QChar c) { return c == u',' || c.category() == QChar::Symbol_Currency; });
     const std::optional<DecimalNumber> number = DecimalNumber::parse(amount);
     if (!number)
-        notANumber(amount);
+        notANumber(written);
 
     // Work on the digits as written ("3.00" keeps its two places); a text in
     // exponent notation is first written out in full.

@@ -6,7 +6,8 @@
 // write them so that nobody can alter a figure.
 namespace ChineseNumerals {
 
-// `amount` is a number text (no string marker). With `dataOnly` the digits
+// `amount` is a number text (no string marker), possibly with grouping
+// commas and a currency sign. With `dataOnly` the digits
 // are written without units, for forms that have the units pre-printed.
 // Throws AppError when the text is not a number.
 QString smallToBig(const QString& amount, bool dataOnly);

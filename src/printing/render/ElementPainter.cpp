@@ -6,7 +6,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextOption>
 #include <cmath>
+
+// The resolution Qt's text engine scales tab stops against.
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace {
 
@@ -37,13 +41,25 @@ QFont deviceFont(const TemplateFont& f, double scale) {
 }
 
 // Text the way the printer draws it: tabs expanded, no mnemonic prefixes,
-// kept inside its rectangle.
+// kept inside its rectangle. Tab stops lie eight average characters of the
+// font apart, as on the forms' home platform; Qt's fixed default of 80 device
+// pixels would push the text after a tab off a high-resolution label.
 void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text) {
     if (rect.width() <= 0 || rect.height() <= 0 || text.isEmpty())
         return;
+    QTextOption option(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+    // The text engine multiplies the distance by the font's resolution over
+    // the screen's, so it is given in screen units.
+    const double deviceToScreen = qt_defaultDpiY() / double(p.device()->logicalDpiY());
+    option.setTabStopDistance(8 * QFontMetricsF(p.font(), p.device()).averageCharWidth() *
+                              deviceToScreen);
+    QString shown = text;
+    if (flags & Qt::TextSingleLine)
+        shown.replace(u'\r', u' ').replace(u'\n', u' ');
     p.save();
     p.setClipRect(rect, Qt::IntersectClip);
-    p.drawText(rect, flags | Qt::TextExpandTabs, text);
+    p.drawText(QRectF(rect), shown, option);
     p.restore();
 }
 
@@ -310,10 +326,6 @@ QString ElementPainter::barcode(const TemplateBarcode& barcode, const QRect& rec
     options.checkChar = barcode.checkChar;
     options.showCode = barcode.showCode;
     options.tallGuardBars = barcode.tallGuardBars;
-    m_painter.save();
-    m_painter.setPen(barcode.font.qcolor());
-    const QString code = BarcodePainter::paint(m_painter, QRectF(r), options, data,
-                                               deviceFont(barcode.font, m_map.scaleY));
-    m_painter.restore();
-    return code;
+    return BarcodePainter::paint(m_painter, QRectF(r), options, data,
+                                 deviceFont(barcode.font, m_map.scaleY), barcode.font.qcolor());
 }
