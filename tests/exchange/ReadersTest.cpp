@@ -1,3 +1,4 @@
+#include "WaybillCsv.h"
 #include "core/AppError.h"
 #include "exchange/readers/ExcelNumberFormat.h"
 #include "exchange/readers/SheetReader.h"
@@ -14,42 +15,6 @@ SheetTable readFixture(const QString& file, const QString& sheet = {}) {
     return SheetReader::readSheet(SharedFixture(QStringLiteral("import/") + file), sheet);
 }
 
-QStringList sheetsOf(const QString& file) {
-    auto reader = SheetReader::open(SharedFixture(QStringLiteral("import/") + file));
-    return reader ? reader->sheetNames() : QStringList();
-}
-
-// The LibreOffice-made waybill file holds this CSV's records exactly.
-QList<QStringList> waybillCsv() {
-    QFile f(SharedFixture(QStringLiteral("import/made/waybills-lo.csv")));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"')
-                field += c, ++i;
-            else if (c == u'"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            record << field, field.clear();
-        } else if (c == u'\n') {
-            record << field, field.clear();
-            records << record, record.clear();
-        } else {
-            field += c;
-        }
-    }
-    return records;
-}
 } // namespace
 
 TEST(SheetReaders, EveryFixtureListsItsSheetsOrSaysWhyNot) {
@@ -105,7 +70,7 @@ TEST(SheetReaders, EveryFixtureListsItsSheetsOrSaysWhyNot) {
 }
 
 TEST(SheetReaders, LibreOfficeWaybillsReadAsTheirSourceInBothFormats) {
-    const QList<QStringList> csv = waybillCsv();
+    const QList<QStringList> csv = WaybillCsv();
     ASSERT_EQ(csv.size(), 31);
     for (const char* file : {"made/waybills-lo.xls", "made/waybills-lo.xlsx"}) {
         SCOPED_TRACE(file);
@@ -270,5 +235,7 @@ TEST(SheetReaders, UnknownMissingAndBrokenFiles) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(SheetReader::readSheet(path), AppError);
     }
-    EXPECT_EQ(SheetReader::open(dir.filePath(QStringLiteral("a.txt"))), nullptr);
+    EXPECT_FALSE(SheetReader::isKnownFile(dir.filePath(QStringLiteral("a.txt"))));
+    EXPECT_TRUE(SheetReader::isKnownFile(QStringLiteral("A.XLSX")));
+    EXPECT_THROW(SheetReader::open(dir.filePath(QStringLiteral("a.txt"))), AppError);
 }

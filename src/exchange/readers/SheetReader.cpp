@@ -8,20 +8,31 @@
 
 #include <QFileInfo>
 
-std::unique_ptr<SheetReader> SheetReader::open(const QString& path) {
-    enum class Kind { None, Xls, Xlsx, Access, Paradox };
+namespace {
+enum class Kind { None, Xls, Xlsx, Access, Paradox };
+
+Kind kindOf(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
-    Kind kind = Kind::None;
     if (ext == QLatin1String("xls"))
-        kind = Kind::Xls;
-    else if (ext == QLatin1String("xlsx"))
-        kind = Kind::Xlsx;
-    else if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
-        kind = Kind::Access;
-    else if (ext == QLatin1String("db"))
-        kind = Kind::Paradox;
+        return Kind::Xls;
+    if (ext == QLatin1String("xlsx"))
+        return Kind::Xlsx;
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
+        return Kind::Access;
+    if (ext == QLatin1String("db"))
+        return Kind::Paradox;
+    return Kind::None;
+}
+} // namespace
+
+bool SheetReader::isKnownFile(const QString& path) {
+    return kindOf(path) != Kind::None;
+}
+
+std::unique_ptr<SheetReader> SheetReader::open(const QString& path) {
+    const Kind kind = kindOf(path);
     if (kind == Kind::None)
-        return nullptr;
+        throw AppError(QStringLiteral("无法识别文件“%1”的类型。").arg(path));
     if (!QFileInfo(path).isFile())
         throw AppError(QStringLiteral("文件“%1”不存在。").arg(path));
     switch (kind) {
@@ -38,8 +49,6 @@ std::unique_ptr<SheetReader> SheetReader::open(const QString& path) {
 
 SheetTable SheetReader::readSheet(const QString& path, const QString& sheet) {
     std::unique_ptr<SheetReader> reader = open(path);
-    if (!reader)
-        throw AppError(QStringLiteral("无法识别文件“%1”的类型。").arg(path));
     const QStringList names = reader->sheetNames();
     if (names.isEmpty())
         throw AppError(QStringLiteral("文件“%1”中没有数据表。").arg(path));
@@ -50,7 +59,6 @@ SheetTable SheetReader::readSheet(const QString& path, const QString& sheet) {
     return reader->read(sheet);
 }
 
-QString SheetReader::noSuchSheet(const QString& sheet)
-{
+QString SheetReader::noSuchSheet(const QString& sheet) {
     return QStringLiteral("文件中没有名为“%1”的数据表。").arg(sheet);
 }

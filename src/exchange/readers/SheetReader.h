@@ -16,8 +16,10 @@ public:
     virtual QStringList sheetNames() const = 0;
     virtual SheetTable read(const QString& sheet) = 0;
 
-    // Chooses the reader by the file's extension, compared without regard to
-    // case; null when no reader knows the extension.
+    // Whether a reader knows the file's extension (compared without regard
+    // to case).
+    static bool isKnownFile(const QString& path);
+    // Chooses the reader by the file's extension; never null.
     static std::unique_ptr<SheetReader> open(const QString& path);
     // The first sheet when `sheet` is empty.
     static SheetTable readSheet(const QString& path, const QString& sheet = {});

@@ -1,0 +1,169 @@
+#include "exchange/import/WaybillImport.h"
+
+#include "core/DataRoutines.h"
+#include "core/SqlDialect.h"
+#include "core/SqlSavepoint.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+const QStringList SenderColumns = {
+    QStringLiteral("fromName"),     QStringLiteral("fromAdd"), QStringLiteral("fromUnit"),
+    QStringLiteral("fromMPhone"),   QStringLiteral("fromZip"), QStringLiteral("fromCity"),
+    QStringLiteral("fromUNMPhone"),
+};
+
+// A row none of whose recipient and goods items holds text is no waybill.
+const QStringList ContentColumns = {
+    QStringLiteral("toName"),     QStringLiteral("toAdd"),      QStringLiteral("toUnit"),
+    QStringLiteral("toUnMPhone"), QStringLiteral("toMphone"),   QStringLiteral("toZip"),
+    QStringLiteral("toCity"),     QStringLiteral("innerGoods"), QStringLiteral("FMemo"),
+    QStringLiteral("FMemo2"),     QStringLiteral("clientID"),
+};
+
+constexpr int RowsPerStatement = 4;
+
+QHash<QString, QString> defaultSender() {
+    QHash<QString, QString> sender;
+    QSqlQuery q = OpenQuery(QStringLiteral("select ") + SenderColumns.join(u',') +
+                                QStringLiteral(" from fromInfo where isDefault=?"),
+                            {1});
+    if (q.next()) {
+        for (const QString& column : SenderColumns)
+            sender.insert(column, q.value(column).toString());
+    }
+    return sender;
+}
+
+class CompanyIds {
+public:
+    int id(const QString& name) {
+        if (name.trimmed().isEmpty())
+            return 0;
+        auto it = m_ids.constFind(name);
+        if (it != m_ids.constEnd())
+            return *it;
+        const QString found =
+            GetFieldValue(QStringLiteral("shipName"), QStringLiteral("=?"), QStringLiteral("ID"),
+                          {}, QStringLiteral("shipType"), QMetaType::QString, {name})
+                .toString();
+        const int id = IsInteger(found) ? found.toInt() : 0;
+        m_ids.insert(name, id);
+        return id;
+    }
+
+private:
+    QHash<QString, int> m_ids;
+};
+
+QString storedDate(const QVariant& cell, const QString& text) {
+    QDateTime when;
+    if (cell.typeId() == QMetaType::QDate)
+        when = cell.toDate().startOfDay();
+    else if (cell.typeId() == QMetaType::QDateTime)
+        when = cell.toDateTime();
+    else
+        when = StrToDateTimeDef(text);
+    if (!when.isValid())
+        when = QDate::currentDate().startOfDay();
+    return when.toString(QLatin1String(SqlDialect::StoredDateTimeFormat));
+}
+} // namespace
+
+WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMapping& mapping,
+                                         bool useDefaultSender, const Progress& progress) {
+    mapping.check();
+    const QStringList items = ImportMapping::items();
+    const QStringList& columns = ImportMapping::columns();
+    const int count = int(columns.size());
+    QList<QList<int>> sources;
+    for (const QString& item : items)
+        sources << mapping.sheetColumns(item, sheet.columnCount());
+    auto indexesOf = [&](const QStringList& names) {
+        QList<int> indexes;
+        for (const QString& name : names)
+            indexes << int(columns.indexOf(name));
+        return indexes;
+    };
+    const QList<int> senderIndexes = indexesOf(SenderColumns);
+    const QList<int> contentIndexes = indexesOf(ContentColumns);
+    const int companyIndex = int(columns.indexOf(QStringLiteral("shipType")));
+    const int dateIndex = int(columns.indexOf(QStringLiteral("FDate")));
+    const int numberIndex = int(columns.indexOf(QStringLiteral("FNo")));
+    const bool numbered = mapping.isBlank(items.at(numberIndex));
+
+    Result result;
+    SqlSavepoint transaction;
+    QString nextNo;
+    if (numbered) {
+        nextNo = GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"), {}, {});
+        if (nextNo.isEmpty())
+            nextNo =
+                QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0000");
+    }
+    const QHash<QString, QString> sender =
+        useDefaultSender ? defaultSender() : QHash<QString, QString>();
+    CompanyIds companies;
+    // Rows go in batches: a statement per row spends much of the import on
+    // preparing statements.
+    QVariantList batch;
+    int batchRows = 0;
+    auto flush = [&] {
+        if (batchRows == 0)
+            return;
+        QString row = QString(QStringLiteral("?,")).repeated(count);
+        row.chop(1);
+        const QStringList rows(batchRows, u'(' + row + u')');
+        ExecSQLParams(QStringLiteral("insert into expressList(") + columns.join(u',') +
+                          QStringLiteral(") values ") + rows.join(u','),
+                      batch);
+        batch.clear();
+        batchRows = 0;
+    };
+
+    const int total = int(sheet.rows.size());
+    QStringList values(count);
+    for (int r = 0; r < total; ++r) {
+        if (progress)
+            progress(r, total);
+        for (int i = 0; i < count; ++i) {
+            values[i].clear();
+            for (int c : sources.at(i))
+                values[i] += sheet.text(r, c);
+        }
+        if (useDefaultSender) {
+            for (int i = 0; i < senderIndexes.size(); ++i)
+                values[senderIndexes[i]] = sender.value(SenderColumns.at(i));
+        }
+        bool empty = true;
+        for (int i : contentIndexes)
+            empty = empty && values.at(i).trimmed().isEmpty();
+        if (empty) {
+            ++result.skipped;
+            continue;
+        }
+        const QList<int>& dateSource = sources.at(dateIndex);
+        const QVariant dateCell =
+            dateSource.size() == 1 ? sheet.cell(r, dateSource.first()) : QVariant();
+        values[dateIndex] = storedDate(dateCell, values.at(dateIndex));
+        if (numbered)
+            values[numberIndex] = nextNo;
+        for (int i = 0; i < count; ++i)
+            batch << (i == companyIndex ? QVariant(companies.id(values.at(i)))
+                                        : QVariant(values.at(i)));
+        if (++batchRows == RowsPerStatement)
+            flush();
+        ++result.imported;
+        if (numbered)
+            nextNo = IncNumStr(nextNo);
+    }
+    flush();
+    if (progress)
+        progress(total, total);
+    transaction.commit();
+    return result;
+}
