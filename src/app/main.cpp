@@ -5,6 +5,7 @@
 #include "core/DataRoutines.h"
 #include "core/Startup.h"
 #include "core/TdmMain.h"
+#include "core/backup/DatabaseBackup.h"
 #include "shell/main/TApplication.h"
 #include "shell/main/TfrmBase.h"
 #include "shell/main/TfrmLoading.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<QLockFile> instanceLock = LockInstanceOrTell(DbFileName);
     if (!instanceLock)
         return 0;
+    // A killed backup, restore or compaction must not leave database copies
+    // lying around until the disk is full.
+    DatabaseBackup::RemoveLeftovers();
 
     auto loading = std::make_unique<TfrmLoading>();
     loading->ShowNow();

@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "core/backup/FileReplacement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,10 +16,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -185,24 +182,15 @@ bool TdmMain::CompactDatabase(const QString& fileName, const QString& password) 
     if (isOpen() && sameFile(connMain().databaseName(), fileName))
         return false;
 
-    // The copy is made beside the database so that the replacement is one rename.
-    QString target;
-    {
-        QTemporaryFile temp(QFileInfo(fileName).absolutePath() + QStringLiteral("/~SMXXXXXX.tmp"));
-        if (!temp.open())
-            return false;
-        target = temp.fileName();
-    } // removed here: VACUUM INTO needs a name that does not exist
-    QFile::remove(target);
+    // The copy is made beside the real file (a link's target) so that the
+    // replacement is one rename that keeps the link, the mode and the group.
+    const QString realFile = ResolvedFile(fileName);
+    const QString target = ScratchFileBeside(realFile);
+    if (target.isEmpty())
+        return false;
 
     QString error;
-    bool ok = vacuumInto(fileName, target, &error);
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(target.toStdU16String()),
-                                std::filesystem::path(fileName.toStdU16String()), ec);
-        ok = !ec;
-    }
+    bool ok = vacuumInto(fileName, target, &error) && ReplaceKeepingAttributes(target, realFile);
     if (!ok)
         QFile::remove(target);
     return ok;

@@ -1,3 +1,5 @@
+#include "ArchiveBytes.h"
+
 #include "core/AppPaths.h"
 #include "core/TdmMain.h"
 #include "support/TestEnv.h"
@@ -29,7 +31,13 @@ QString cliPath() {
 CliRun cli(const QStringList& args) {
     QProcess p;
     p.start(cliPath(), args);
-    p.waitForFinished(-1);
+    // A command that waits for an answer nobody can give fails here
+    // instead of hanging the suite.
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-2, {}, QStringLiteral("did not end")};
+    }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -126,4 +134,41 @@ TEST(BackupCli, RestoreRefusesWhileHeldAndOnDamage) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot read archive"))) << r.err.toStdString();
     EXPECT_EQ(to.value(), QStringLiteral("乙"));
     EXPECT_TRUE(to.baks().isEmpty());
+}
+
+TEST(BackupCli, NeverWaitsForAnAnswerNorReplacesTheDatabase) {
+    if (!QFileInfo::exists(cliPath()))
+        GTEST_SKIP() << "tovenmark-cli is not built";
+    Folder to(QStringLiteral("乙"));
+    const QString split = to.dir.filePath(QStringLiteral("split.tvb"));
+    archive_bytes::Builder volume;
+    volume.header(0, 1).name("NEXT:DISK002");
+    QFile f(split);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(volume.bytes());
+    f.close();
+    const CliRun asked =
+        cli({QStringLiteral("restore"), split, QStringLiteral("--app-dir"), to.path()});
+    EXPECT_EQ(asked.code, 1);
+    EXPECT_TRUE(asked.err.contains(QStringLiteral("Please insert disk 2")))
+        << asked.err.toStdString();
+    EXPECT_TRUE(asked.err.contains(QStringLiteral("--yes")));
+    // With --yes it goes on to the next volume, which is missing here.
+    const CliRun yes = cli({QStringLiteral("restore"), split, QStringLiteral("--yes"),
+                            QStringLiteral("--app-dir"), to.path()});
+    EXPECT_EQ(yes.code, 1);
+    EXPECT_TRUE(yes.err.contains(QStringLiteral("Cannot read archive"))) << yes.err.toStdString();
+
+    for (const QString& name : {to.database(), to.dir.filePath(QStringLiteral("Tmp/readme.txt"))}) {
+        const CliRun r =
+            cli({QStringLiteral("backup"), name, QStringLiteral("--app-dir"), to.path()});
+        EXPECT_EQ(r.code, 1) << name.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("备份文件不能覆盖要备份的文件")))
+            << r.err.toStdString();
+    }
+    EXPECT_EQ(to.value(), QStringLiteral("乙"));
+    EXPECT_TRUE(to.baks().isEmpty());
+    EXPECT_TRUE(QDir(to.path() + QStringLiteral("/Tmp"))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }

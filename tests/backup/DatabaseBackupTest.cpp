@@ -1,4 +1,5 @@
 #include "ArchiveBytes.h"
+#include "DamagedDatabase.h"
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
@@ -14,7 +15,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace archive_bytes;
 
@@ -66,6 +70,20 @@ struct Program {
     ~Program() { TdmMain::closeConnection(); }
 };
 
+bool noWarning(const QString& warning) {
+    ADD_FAILURE() << "unexpected warning: " << warning.toStdString();
+    return false;
+}
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e.text();
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(DatabaseBackup, ArchiveHoldsTheLiveDatabaseAndTheNoteOnly) {
@@ -76,7 +94,7 @@ TEST(DatabaseBackup, ArchiveHoldsTheLiveDatabaseAndTheNoteOnly) {
     const QString tmp = TmpDir;
     const QString tvb = AppDir + QStringLiteral("out.tvb");
     TBackupFile component;
-    ASSERT_TRUE(DatabaseBackup::backup(tvb, QStringLiteral("说明：月底"), component));
+    ASSERT_TRUE(DatabaseBackup::backup(tvb, QStringLiteral("说明：月底"), component, noWarning));
 
     const Archive a = parse(readAll(tvb));
     ASSERT_EQ(a.fileCount, 2);
@@ -97,8 +115,9 @@ TEST(DatabaseBackup, ArchiveHoldsTheLiveDatabaseAndTheNoteOnly) {
     // Another program folder restores it.
     TdmMain::closeConnection();
     TempAppDir other;
-    const QString folder = DatabaseBackup::extract(tvb, component);
-    ASSERT_FALSE(folder.isEmpty());
+    const auto extracted = DatabaseBackup::extract(tvb, component);
+    ASSERT_TRUE(extracted);
+    const QString folder = extracted->path();
     EXPECT_TRUE(folder.startsWith(TmpDir));
     const QString restored = DatabaseBackup::databaseIn(folder);
     ASSERT_FALSE(restored.isEmpty());
@@ -110,7 +129,6 @@ TEST(DatabaseBackup, ReplaceKeepsTheOldDatabaseAsBak) {
     Program program({QStringLiteral("old")});
     const QString home = AppDir;
     TdmMain::closeConnection();
-    const QByteArray oldBytes = readAll(DbFileName);
     TempAppDir source;
     const QString incoming = DbFileName;
     QFile::remove(incoming);
@@ -125,30 +143,184 @@ TEST(DatabaseBackup, ReplaceKeepsTheOldDatabaseAsBak) {
     const QString bak = DatabaseBackup::replaceDatabase(incoming, at);
     EXPECT_EQ(bak, DbFileName + QStringLiteral("_202506014207.bak"));
     EXPECT_FALSE(TdmMain::isOpen());
-    EXPECT_EQ(readAll(bak), oldBytes);
+    EXPECT_EQ(names(bak), QStringList{QStringLiteral("old")});
     EXPECT_EQ(names(DbFileName), QStringList{QStringLiteral("new")});
     // A second restore in the same minute of another hour keeps the first copy.
     const QString second = DatabaseBackup::replaceDatabase(incoming, at.addSecs(3600));
     EXPECT_NE(second, bak);
-    EXPECT_EQ(readAll(bak), oldBytes);
+    EXPECT_EQ(names(bak), QStringList{QStringLiteral("old")});
+    EXPECT_EQ(names(second), QStringList{QStringLiteral("new")});
 }
 
-TEST(DatabaseBackup, ReplaceRefusesWhatIsNoDatabaseAndReopens) {
+TEST(DatabaseBackup, ReplaceRefusesADamagedDatabaseChangingNothing) {
     Program program({QStringLiteral("keep")});
     const QString junk = AppDir + QStringLiteral("junk.db");
+    const QString damaged = AppDir + QStringLiteral("damaged.db");
     QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Standard Jet DB not sqlite");
     f.close();
-    try {
-        DatabaseBackup::replaceDatabase(junk);
-        FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("无法完成数据恢复，请稍候再试！"));
+    WriteDamagedDatabase(damaged);
+    for (const QString& incoming : {junk, damaged}) {
+        SCOPED_TRACE(incoming.toStdString());
+        EXPECT_EQ(errorOf([&] { DatabaseBackup::replaceDatabase(incoming); }),
+                  QStringLiteral("备份文件中的数据库文件已损坏，无法恢复！"));
+        EXPECT_TRUE(TdmMain::isOpen());
+        EXPECT_EQ(names(DbFileName), QStringList{QStringLiteral("keep")});
+        EXPECT_TRUE(QDir(AppDir).entryList({QStringLiteral("*.bak")}).isEmpty());
     }
-    EXPECT_TRUE(TdmMain::isOpen());
-    EXPECT_EQ(names(DbFileName), QStringList{QStringLiteral("keep")});
-    EXPECT_TRUE(QDir(AppDir).entryList({QStringLiteral("*.bak")}).isEmpty());
+}
+
+TEST(DatabaseBackup, BakOfADatabaseLeftMidWriteHoldsOnlyCommittedRows) {
+    Program program({});
+    TdmMain::closeConnection();
+    const QString crashed = AppDir + QStringLiteral("crashed/");
+    QDir().mkpath(crashed);
+    {
+        // A writer that spills uncommitted pages into the file, frozen in
+        // the middle of its transaction: a copy of the file and its journal
+        // is what a crash leaves on disk.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(DbFileName).constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "pragma journal_mode=delete; pragma cache_size=2;", nullptr, nullptr,
+                     nullptr);
+        sqlite3_exec(db, "insert into t(name) values('committed')", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "begin; with recursive n(i) as (select 1 union all select i+1 from n "
+                     "where i<3000) insert into t(name) select 'lost'||printf('%0200d',i) "
+                     "from n; update t set name='changed' where name='committed';",
+                     nullptr, nullptr, nullptr);
+        ASSERT_TRUE(QFile::copy(DbFileName, crashed + QStringLiteral("Tovenmark.db")));
+        ASSERT_TRUE(QFile::copy(DbFileName + QStringLiteral("-journal"),
+                                crashed + QStringLiteral("Tovenmark.db-journal")));
+        sqlite3_close(db);
+    }
+    SetAppDir(crashed);
+    const QString incoming = AppDir + QStringLiteral("incoming.db");
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inc"));
+        db.setDatabaseName(incoming);
+        db.open();
+        QSqlQuery(QStringLiteral("create table t(id integer primary key, name text)"), db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inc"));
+
+    const QString bak = DatabaseBackup::replaceDatabase(incoming);
+    EXPECT_EQ(DatabaseBackup::checkDatabase(bak), QString());
+    EXPECT_EQ(names(bak), QStringList{QStringLiteral("committed")});
+    EXPECT_FALSE(QFileInfo::exists(DbFileName + QStringLiteral("-journal")));
+    EXPECT_TRUE(names(DbFileName).isEmpty());
+}
+
+TEST(DatabaseBackup, BackupNeverReplacesAnArchivedFile) {
+    Program program({QStringLiteral("live")});
+    const QString link = AppDir + QStringLiteral("link.tvb");
+    ASSERT_TRUE(QFile::link(DbFileName, link));
+    const QString dbUpper = AppDir + QStringLiteral("TOVENMARK.DB");
+    for (const QString& archive :
+         {DbFileName, link, dbUpper, TmpDir + QStringLiteral("readme.txt")}) {
+        SCOPED_TRACE(archive.toStdString());
+        TBackupFile component;
+        EXPECT_TRUE(errorOf([&] {
+                        DatabaseBackup::backup(archive, QStringLiteral("n"), component, noWarning);
+                    }).startsWith(QStringLiteral("备份文件不能覆盖要备份的文件：")));
+        EXPECT_EQ(names(DbFileName), QStringList{QStringLiteral("live")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(TmpDir + QStringLiteral("readme.txt")));
+}
+
+TEST(DatabaseBackup, ADamagedDatabaseIsReportedBeforeTheArchiveIsWritten) {
+    TempAppDir app;
+    WriteDamagedDatabase(DbFileName);
+    const QString tvb = AppDir + QStringLiteral("out.tvb");
+    for (const bool goOn : {false, true}) {
+        QStringList warnings;
+        TBackupFile component;
+        const bool written =
+            DatabaseBackup::backup(tvb, QStringLiteral("n"), component, [&](const QString& w) {
+                warnings << w;
+                return goOn;
+            });
+        EXPECT_EQ(written, goOn);
+        EXPECT_EQ(QFileInfo::exists(tvb), goOn);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("数据库文件未通过完整性检查")));
+    }
+    EXPECT_TRUE(QDir(TmpDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(DatabaseBackup, RestoreAndCompactionKeepALinkItsModeAndGroup) {
+    struct stat shared {};
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restore" : "compaction");
+        Program program({QStringLiteral("old")});
+        TdmMain::closeConnection();
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath(QStringLiteral("shop.db"));
+        ASSERT_TRUE(QFile::rename(DbFileName, real));
+        ASSERT_TRUE(QFile::link(real, DbFileName));
+        const QByteArray realName = QFile::encodeName(real);
+        ASSERT_EQ(::chmod(realName.constData(), 0664), 0);
+        // Any group other than our own shows whether it is kept.
+        const gid_t group = getgid() == 100 ? 101 : 100;
+        const bool canChown = ::chown(realName.constData(), uid_t(-1), group) == 0;
+        const QString incoming = AppDir + QStringLiteral("incoming.db");
+        ASSERT_TRUE(QFile::copy(real, incoming));
+        if (restore)
+            DatabaseBackup::replaceDatabase(incoming);
+        else
+            ASSERT_TRUE(TdmMain::CompactDatabase(DbFileName, QString()));
+        EXPECT_TRUE(QFileInfo(DbFileName).isSymLink());
+        ASSERT_EQ(::stat(realName.constData(), &shared), 0);
+        EXPECT_EQ(shared.st_mode & 0777, 0664u);
+        if (canChown)
+            EXPECT_EQ(shared.st_gid, group);
+        EXPECT_EQ(names(DbFileName), QStringList{QStringLiteral("old")});
+        EXPECT_TRUE(QDir(elsewhere.path()).entryList({QStringLiteral("~SM*")}).isEmpty());
+    }
+}
+
+TEST(DatabaseBackup, LeftoversOfDeadProcessesGoLiveOnesStay) {
+    TempAppDir app;
+    const auto live = std::make_unique<ScratchFolder>(TmpDir);
+    QFile(live->path() + QStringLiteral("Tovenmark.db")).open(QIODevice::WriteOnly);
+    // Folders of killed owners are left to the kill test; here one that
+    // never had a lock, from older versions.
+    // Killed before it had written its id.
+    const QString empty = TmpDir + QStringLiteral("T1234567.lock");
+    QFile(empty).open(QIODevice::WriteOnly);
+    {
+        QFile f(empty);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
+    }
+    const QString unowned = TmpDir + QStringLiteral("T0000002");
+    QDir().mkpath(unowned);
+    const QString compactCopy = AppDir + QStringLiteral("~SMab12cd.tmp");
+    QFile(compactCopy).open(QIODevice::WriteOnly);
+
+    DatabaseBackup::RemoveLeftovers();
+    const QString liveName = QDir(live->path()).dirName();
+    EXPECT_EQ(QDir(TmpDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{liveName, liveName + QStringLiteral(".lock")}));
+    EXPECT_TRUE(QFileInfo::exists(live->path() + QStringLiteral("Tovenmark.db")));
+    EXPECT_FALSE(QFileInfo::exists(compactCopy));
+    EXPECT_TRUE(QFileInfo::exists(DbFileName));
+}
+
+TEST(DatabaseBackup, TheNoteShownIsAtMost64KB) {
+    QTemporaryDir dir;
+    QFile readme(dir.filePath(QStringLiteral("readme.txt")));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.write(QStringLiteral("备份说明").repeated(40000).toUtf8());
+    readme.close();
+    const QString note = DatabaseBackup::readNote(dir.path());
+    EXPECT_LE(note.toUtf8().size(), DatabaseBackup::MaxNoteBytes);
+    EXPECT_GT(note.toUtf8().size(), DatabaseBackup::MaxNoteBytes - 4);
+    EXPECT_TRUE(note.startsWith(QStringLiteral("备份说明备份说明")));
+    EXPECT_FALSE(note.contains(QChar::ReplacementCharacter));
 }
 
 TEST(DatabaseBackup, ArchiveSuffixAndProposedNames) {

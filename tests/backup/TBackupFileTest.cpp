@@ -215,6 +215,33 @@ TEST(TBackupFile, DamagedArchivesFailWithTheirMessageAndLeaveNoFile) {
     EXPECT_TRUE(prompter->calls().isEmpty());
 }
 
+TEST(TBackupFile, AnEntryThatWouldBlowUpIsRefusedBeforeWriting) {
+    // 4 MB of blanks in a few kilobytes, like a readme made to fill the disk.
+    Builder bomb;
+    bomb.header(0, 1).entryStart("c:\\app\\readme.txt");
+    for (int i = 0; i < 256; ++i)
+        bomb.packed(QByteArray(TBackupFile::PieceSize, ' '));
+    QTemporaryDir dir;
+    const QString tvb = dir.filePath(QStringLiteral("bomb.tvb"));
+    writeFile(tvb, bomb.i32(0).i32(0).bytes());
+    const QString out = dir.filePath(QStringLiteral("dest"));
+    TBackupFile restore;
+    restore.setReportErrors(false);
+    EXPECT_FALSE(restore.restore(tvb, out));
+    EXPECT_EQ(restore.lastError(), TBackupFile::Error::EntryTooLarge);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+
+    // The same blanks in a real database's proportion still restore.
+    Builder fair;
+    fair.header(0, 1).entryStart("c:\\app\\tovenmark.db");
+    for (int i = 0; i < 80; ++i)
+        fair.packed(randomBytes(TBackupFile::PieceSize / 8, quint32(i)) +
+                    QByteArray(TBackupFile::PieceSize * 7 / 8, ' '));
+    writeFile(tvb, fair.i32(0).i32(0).bytes());
+    EXPECT_TRUE(restore.restore(tvb, out));
+    EXPECT_EQ(QFileInfo(out + QStringLiteral("/tovenmark.db")).size(), 80 * TBackupFile::PieceSize);
+}
+
 TEST(TBackupFile, ReadsVolumesAndSkipsTheFileList) {
     const QByteArray first = textBytes(16384);
     const QByteArray rest = randomBytes(700, 3);

@@ -67,7 +67,7 @@ QString archiveOf(const QString& value, const QString& note, const QTemporaryDir
     makeDatabase(value);
     const QString tvb = keep.filePath(value + QStringLiteral(".tvb"));
     TBackupFile component;
-    EXPECT_TRUE(DatabaseBackup::backup(tvb, note, component));
+    EXPECT_TRUE(DatabaseBackup::backup(tvb, note, component, [](const QString&) { return false; }));
     TdmMain::closeConnection();
     SetAppDir(home);
     return tvb;
@@ -126,9 +126,10 @@ TEST(TfrmBakRes, BackupPageWritesTheArchiveWithTheDescription) {
     TdmMain::closeConnection();
     TempAppDir elsewhere;
     TBackupFile component;
-    const QString extracted = DatabaseBackup::extract(archive, component);
-    EXPECT_EQ(DatabaseBackup::readNote(extracted), QStringLiteral("月底备份"));
-    EXPECT_EQ(valueIn(DatabaseBackup::databaseIn(extracted)), QStringLiteral("当前"));
+    const auto extracted = DatabaseBackup::extract(archive, component);
+    ASSERT_TRUE(extracted);
+    EXPECT_EQ(DatabaseBackup::readNote(extracted->path()), QStringLiteral("月底备份"));
+    EXPECT_EQ(valueIn(DatabaseBackup::databaseIn(extracted->path())), QStringLiteral("当前"));
 }
 
 TEST(TfrmBakRes, BackupPageStopsOnBlankTextOrNo) {
@@ -233,7 +234,7 @@ TEST(TfrmBakRes, RestoreDeclinedOrDamagedChangesNothing) {
         p->answerFile(tvb);
         window.btnOpenClick();
         EXPECT_FALSE(QFileInfo::exists(first));
-        EXPECT_EQ(leftovers().size(), 1);
+        EXPECT_EQ(leftovers().size(), 2); // the folder and its owner's lock
         p->answerNo();
         window.BtnRestorClick();
         EXPECT_EQ(p->calls().size(), 5);

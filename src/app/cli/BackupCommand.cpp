@@ -1,7 +1,7 @@
 #include "app/cli/CliCommand.h"
 
+#include "core/AppError.h"
 #include "core/AppPaths.h"
-#include "core/DataRoutines.h"
 #include "core/TdmMain.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/TBackupFile.h"
@@ -24,8 +24,13 @@ int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     const QString archive = DatabaseBackup::withArchiveSuffix(args.first());
     TBackupFile component;
     component.setReportErrors(false);
-    if (!DatabaseBackup::backup(archive, hasNote ? note : DatabaseBackup::defaultNote(),
-                                component)) {
+    // A damaged database is still worth an archive: cron has nobody to ask.
+    auto warnOnly = [&err](const QString& warning) {
+        err << warning << Qt::endl;
+        return true;
+    };
+    if (!DatabaseBackup::backup(archive, hasNote ? note : DatabaseBackup::defaultNote(), component,
+                                warnOnly)) {
         err << component.lastErrorText() << Qt::endl << "数据备份失败！" << Qt::endl;
         return 1;
     }
@@ -38,8 +43,9 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     QStringList args = argsIn;
     if (!CliUseAppDir(args, err))
         return 1;
+    const bool yes = CliTakeFlag(args, QStringLiteral("--yes"));
     if (args.size() != 1) {
-        err << "usage: tovenmark-cli restore FILE [--app-dir DIR]" << Qt::endl;
+        err << "usage: tovenmark-cli restore FILE [--yes] [--app-dir DIR]" << Qt::endl;
         return 2;
     }
     // The running program holds this lock for as long as it has the
@@ -57,26 +63,28 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
             << "); close it and try again" << Qt::endl;
         return 1;
     }
+    DatabaseBackup::RemoveLeftovers();
     TBackupFile component;
     component.setReportErrors(false);
-    const QString folder = DatabaseBackup::extract(args.first(), component);
-    if (folder.isEmpty()) {
+    component.setVolumeQuestion([yes](const QString& question) {
+        if (!yes)
+            throw AppError(question + QStringLiteral("\n（加上 --yes 选项即按“确定”继续）"));
+        return true;
+    });
+    const std::unique_ptr<ScratchFolder> folder = DatabaseBackup::extract(args.first(), component);
+    if (!folder) {
         err << (component.lastError() == TBackupFile::Error::None
                     ? QStringLiteral("Cannot read archive")
                     : component.lastErrorText())
             << Qt::endl;
         return 1;
     }
-    struct Cleanup {
-        QString folder;
-        ~Cleanup() { DeleteDirTree(folder); }
-    } cleanup{folder};
-    const QString restored = DatabaseBackup::databaseIn(folder);
+    const QString restored = DatabaseBackup::databaseIn(folder->path());
     if (restored.isEmpty()) {
         err << "备份文件不存在，无法恢复！" << Qt::endl;
         return 1;
     }
-    const QString note = DatabaseBackup::readNote(folder);
+    const QString note = DatabaseBackup::readNote(folder->path());
     const QString bak = DatabaseBackup::replaceDatabase(restored);
     if (!note.isEmpty())
         out << note << Qt::endl;
@@ -85,6 +93,6 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
 }
 
 const CliCommand backupCommand("backup", "backup FILE [--note TEXT] [--app-dir DIR]", runBackup);
-const CliCommand restoreCommand("restore", "restore FILE [--app-dir DIR]", runRestore);
+const CliCommand restoreCommand("restore", "restore FILE [--yes] [--app-dir DIR]", runRestore);
 
 } // namespace

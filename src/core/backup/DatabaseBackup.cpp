@@ -2,21 +2,21 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
-#include "core/DataRoutines.h"
 #include "core/TdmMain.h"
+#include "core/backup/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QStringDecoder>
-#include <filesystem>
 #include <sqlite3.h>
 
 namespace {
 
 const QString ReadmeName = QStringLiteral("readme.txt");
 const QString RestoreFailed = QStringLiteral("无法完成数据恢复，请稍候再试！");
+const QString DamagedArchive = QStringLiteral("备份文件中的数据库文件已损坏，无法恢复！");
 
 sqlite3* connectionHandle() {
     if (!TdmMain::isOpen())
@@ -27,18 +27,81 @@ sqlite3* connectionHandle() {
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-bool isSqliteFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 // Files SQLite keeps beside a database; a stale one would be replayed into
 // the restored file.
 void removeSideFiles(const QString& db) {
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(db + QLatin1String(suffix));
+}
+
+// Two names of one file, even through a link or before the second exists.
+bool sameFile(const QString& a, const QString& b) {
+    const auto normal = [](const QString& f) {
+        return QFileInfo::exists(f) ? QFileInfo(f).canonicalFilePath()
+                                    : QFileInfo(f).absoluteFilePath();
+    };
+    // Archived names are compared the way Windows compares them.
+    return normal(a).compare(normal(b), Qt::CaseInsensitive) == 0;
+}
+
+// Copies `from` into the new file `to` through SQLite's online backup.
+// `from` is opened for writing so that a hot journal is rolled back first.
+QString copyThroughSqlite(sqlite3* source, const QString& to) {
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open(QFile::encodeName(to).constData(), &dest);
+    if (rc == SQLITE_OK) {
+        if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
+            rc = sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(dest);
+        }
+    }
+    QString why;
+    if (rc != SQLITE_OK)
+        why = QString::fromUtf8(sqlite3_errmsg(dest ? dest : source));
+    sqlite3_close(dest);
+    if (rc != SQLITE_OK && why.isEmpty())
+        why = QString::fromUtf8(sqlite3_errstr(rc));
+    return why;
+}
+
+// Opens a database file on a handle of its own; the error text when it fails.
+QString openFile(const QString& file, int flags, sqlite3** db) {
+    *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), db, flags, nullptr) == SQLITE_OK)
+        return {};
+    QString why = QString::fromUtf8(*db ? sqlite3_errmsg(*db) : "out of memory");
+    sqlite3_close(*db);
+    *db = nullptr;
+    return why;
+}
+
+// The old database kept beside the new one. Through SQLite when it can be
+// read, byte for byte (with what SQLite keeps beside it) when it cannot, so
+// that even a damaged database is never lost.
+bool keepOldDatabase(const QString& db, const QString& bak) {
+    const QString part = ScratchFileBeside(db);
+    if (part.isEmpty())
+        return false;
+    sqlite3* source = nullptr;
+    bool ok = openFile(db, SQLITE_OPEN_READWRITE, &source).isEmpty() &&
+              copyThroughSqlite(source, part).isEmpty();
+    sqlite3_close(source);
+    if (!ok) {
+        QFile::remove(part);
+        ok = QFile::copy(db, part);
+        for (const char* suffix : {"-wal", "-journal"}) {
+            if (ok && QFileInfo::exists(db + QLatin1String(suffix)))
+                ok = QFile::copy(db + QLatin1String(suffix), bak + QLatin1String(suffix));
+        }
+    }
+    ok = ok && QFile::rename(part, bak);
+    if (!ok)
+        QFile::remove(part);
+    return ok;
 }
 
 } // namespace
@@ -63,59 +126,62 @@ void DatabaseBackup::snapshotDatabase(const QString& target) {
     sqlite3* source = connectionHandle();
     sqlite3* own = nullptr;
     if (!source) {
-        if (sqlite3_open_v2(QFile::encodeName(DbFileName).constData(), &own, SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(own));
-            sqlite3_close(own);
+        const QString why = openFile(DbFileName, SQLITE_OPEN_READWRITE, &own);
+        if (!why.isEmpty())
             throw AppError(why);
-        }
         source = own;
     }
-    sqlite3* dest = nullptr;
-    int rc = sqlite3_open(QFile::encodeName(target).constData(), &dest);
-    QString why;
-    if (rc == SQLITE_OK) {
-        if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
-            rc = sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-        } else {
-            rc = sqlite3_errcode(dest);
-        }
-    }
-    if (rc != SQLITE_OK)
-        why = QString::fromUtf8(sqlite3_errmsg(dest ? dest : source));
-    sqlite3_close(dest);
-    if (own)
-        sqlite3_close(own);
-    if (rc != SQLITE_OK) {
+    const QString why = copyThroughSqlite(source, target);
+    sqlite3_close(own);
+    if (!why.isEmpty()) {
         QFile::remove(target);
         throw AppError(why);
     }
 }
 
-bool DatabaseBackup::backup(const QString& archiveName, const QString& note,
-                            TBackupFile& component) {
-    const QString readme = TmpDir + ReadmeName;
-    const QString staging = MakeUniqueTempDir(TmpDir);
-    struct Cleanup {
-        QString readme, staging;
-        ~Cleanup() {
-            QFile::remove(readme);
-            if (QFileInfo::exists(staging))
-                DeleteDirTree(staging);
-        }
-    } cleanup{readme, staging};
+QString DatabaseBackup::checkDatabase(const QString& file) {
+    sqlite3* db = nullptr;
+    QString problem = openFile(file, SQLITE_OPEN_READONLY, &db);
+    if (!problem.isEmpty())
+        return problem;
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        if (qstrcmp(first, "ok") != 0)
+            problem = QString::fromUtf8(first ? first : "integrity_check");
+    } else {
+        problem = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return problem;
+}
 
+bool DatabaseBackup::backup(const QString& archiveName, const QString& note, TBackupFile& component,
+                            const DamageWarning& warning) {
+    const QString archivedReadme = TmpDir + ReadmeName;
+    for (const QString& archived : {DbFileName, ResolvedFile(DbFileName), archivedReadme}) {
+        if (sameFile(archiveName, archived))
+            throw AppError(QStringLiteral("备份文件不能覆盖要备份的文件：\n") +
+                           QDir::toNativeSeparators(archived));
+    }
+    const ScratchFolder staging(TmpDir);
+    const QString readme = staging.path() + ReadmeName;
     {
         QFile f(readme);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw AppError(QStringLiteral("无法写入备份说明文件：") + readme);
         f.write((note + QStringLiteral("\r\n")).toUtf8());
     }
-    const QString copy = staging + QFileInfo(DbFileName).fileName();
+    const QString copy = staging.path() + QFileInfo(DbFileName).fileName();
     snapshotDatabase(copy);
+    const QString problem = checkDatabase(copy);
+    if (!problem.isEmpty() &&
+        !warning(QStringLiteral("数据库文件未通过完整性检查，可能已经损坏（%1）。").arg(problem)))
+        return false;
     // The copy carries the database's own time and name, as if archived in place.
     {
         QFile c(copy);
@@ -124,16 +190,16 @@ bool DatabaseBackup::backup(const QString& archiveName, const QString& note,
     }
     return component.backup(
         QList<TBackupFile::Entry>{{copy, QFileInfo(DbFileName).absoluteFilePath()},
-                                  {readme, QFileInfo(readme).absoluteFilePath()}},
+                                  {readme, QFileInfo(archivedReadme).absoluteFilePath()}},
         archiveName);
 }
 
-QString DatabaseBackup::extract(const QString& archiveName, TBackupFile& component) {
-    const QString folder = MakeUniqueTempDir(TmpDir);
-    if (component.restore(archiveName, folder))
+std::unique_ptr<ScratchFolder> DatabaseBackup::extract(const QString& archiveName,
+                                                       TBackupFile& component) {
+    auto folder = std::make_unique<ScratchFolder>(TmpDir);
+    if (component.restore(archiveName, folder->path()))
         return folder;
-    DeleteDirTree(folder);
-    return {};
+    return nullptr;
 }
 
 QString DatabaseBackup::databaseIn(const QString& folder) {
@@ -157,7 +223,14 @@ QString DatabaseBackup::readNote(const QString& folder) {
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.read(MaxNoteBytes);
+    // A character cut in two at the end would turn the note into GBK.
+    if (f.size() > MaxNoteBytes) {
+        while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
+            bytes.chop(1);
+        if (!bytes.isEmpty() && uchar(bytes.back()) >= 0x80)
+            bytes.chop(1);
+    }
     // Readmes of older archives are ANSI (GBK) text.
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
@@ -173,8 +246,8 @@ QString DatabaseBackup::readNote(const QString& folder) {
 }
 
 QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDateTime& now) {
-    if (!isSqliteFile(restoredFile))
-        throw AppError(RestoreFailed);
+    if (!checkDatabase(restoredFile).isEmpty())
+        throw AppError(DamagedArchive);
     const bool wasOpen = TdmMain::isOpen();
     TdmMain::closeConnection();
     auto failed = [&]() {
@@ -190,22 +263,24 @@ QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDate
         bak = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".bak");
     // Without a copy of the old database the restore would be the only copy
     // of anything: refuse rather than risk it.
-    if (QFileInfo::exists(DbFileName) && !QFile::copy(DbFileName, bak))
+    if (QFileInfo::exists(DbFileName) && !keepOldDatabase(DbFileName, bak))
         throw failed();
 
-    const QString incoming = DbFileName + QStringLiteral(".restoring");
-    QFile::remove(incoming);
-    if (!QFile::copy(restoredFile, incoming)) {
+    const QString target = ResolvedFile(DbFileName);
+    const QString incoming = ScratchFileBeside(target);
+    if (incoming.isEmpty() || !QFile::copy(restoredFile, incoming)) {
         QFile::remove(incoming);
         throw failed();
     }
-    std::error_code ec;
-    removeSideFiles(DbFileName);
-    std::filesystem::rename(QFile::encodeName(incoming).toStdString(),
-                            QFile::encodeName(DbFileName).toStdString(), ec);
-    if (ec) {
+    removeSideFiles(target);
+    if (!ReplaceKeepingAttributes(incoming, target)) {
         QFile::remove(incoming);
         throw failed();
     }
     return bak;
+}
+
+void DatabaseBackup::RemoveLeftovers() {
+    ScratchFolder::RemoveOrphans(TmpDir);
+    RemoveScratchFilesBeside(ResolvedFile(DbFileName));
 }

@@ -1,15 +1,26 @@
 #pragma once
 
+#include "core/backup/ScratchFolder.h"
 #include "core/backup/TBackupFile.h"
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <memory>
 
 // Backing up the program's database into a ".tvb" archive with a readme
 // describing it, and putting an archived database back in place. Used by
 // the backup window and by the command line; shows no window itself.
 class DatabaseBackup {
 public:
+    // Told that the database failed its integrity check (the text says so)
+    // before the archive is written; false abandons the backup.
+    using DamageWarning = std::function<bool(const QString& warning)>;
+
+    // The longest description shown from an archive's readme: a note, not
+    // a file to load whole.
+    static constexpr qint64 MaxNoteBytes = 64 * 1024;
+
     // The description the backup page proposes: the time and "常规备份".
     static QString defaultNote(const QDateTime& now = QDateTime::currentDateTime());
     // "Tovenmark数据备份_" + year month day minutes seconds.
@@ -19,31 +30,47 @@ public:
 
     // Writes a consistent copy of the database at `target`, taken through
     // SQLite's online backup from the program's connection when it is open
-    // (or from the file itself otherwise), so committed pages still in the
-    // write-ahead log are included. Throws AppError on failure.
+    // (or from the file itself otherwise, rolling back what a crashed writer
+    // left unfinished), so committed pages still in the write-ahead log are
+    // included. Throws AppError on failure.
     static void snapshotDatabase(const QString& target);
 
-    // Archives the database (as DbFileName) and TmpDir + "readme.txt"
-    // holding `note`. The readme and the staging copy never outlive the
-    // call. False when the component failed (it has said why).
-    static bool backup(const QString& archiveName, const QString& note, TBackupFile& component);
+    // Empty when `file` is a sound SQLite database, else what is wrong.
+    static QString checkDatabase(const QString& file);
 
-    // Extracts the archive into a fresh folder under TmpDir and returns it
-    // (with a trailing '/'); empty, leaving nothing behind, when the archive
-    // could not be read.
-    static QString extract(const QString& archiveName, TBackupFile& component);
+    // Archives the database (as DbFileName) and TmpDir + "readme.txt"
+    // holding `note`, staged in a scratch folder of its own. Throws AppError
+    // when the archive would replace one of the archived files or the copy
+    // cannot be taken. A damaged database is reported to `warning` first.
+    // False when the component failed (it has said why) or the warning was
+    // declined.
+    static bool backup(const QString& archiveName, const QString& note, TBackupFile& component,
+                       const DamageWarning& warning);
+
+    // Extracts the archive into a fresh scratch folder; null, leaving
+    // nothing behind, when the archive could not be read.
+    static std::unique_ptr<ScratchFolder> extract(const QString& archiveName,
+                                                  TBackupFile& component);
     // The database file of an extracted folder, whatever the case of its
     // stored name; empty when it holds none.
     static QString databaseIn(const QString& folder);
-    // The lines of the folder's readme.txt; null when there is none.
+    // The lines of the folder's readme.txt (its first MaxNoteBytes); null
+    // when there is none.
     static QString readNote(const QString& folder);
 
-    // Replaces DbFileName by `restoredFile` with the connection closed. The
-    // old database is kept as DbFileName + "_" + timestamp + ".bak" (never
-    // overwriting an older one); returns that name. Throws AppError
-    // "无法完成数据恢复，请稍候再试！" when either copy fails or the file is
-    // no database; the old database then stays in place and the connection
-    // is opened again.
+    // Replaces DbFileName (or the file it links to, keeping its permissions
+    // and group) by `restoredFile` with the connection closed. The old
+    // database is kept as DbFileName + "_" + timestamp + ".bak" (never
+    // overwriting an older one), copied through SQLite so that what a crash
+    // left half-written is rolled back; returns that name. Throws AppError
+    // when `restoredFile` fails the integrity check (changing nothing) or
+    // "无法完成数据恢复，请稍候再试！" when a copy fails; the old database
+    // then stays in place and the connection is opened again.
     static QString replaceDatabase(const QString& restoredFile,
                                    const QDateTime& now = QDateTime::currentDateTime());
+
+    // Removes what a killed backup, restore or compaction left behind:
+    // scratch folders under TmpDir no live process owns and, for the holder
+    // of the instance lock, temporary copies beside the database.
+    static void RemoveLeftovers();
 };

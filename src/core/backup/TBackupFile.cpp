@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -43,8 +44,8 @@ void putInt(QIODevice& out, qint32 value) {
         throw Failure{TBackupFile::Error::CannotWriteArchive};
 }
 
-void putBytes(QIODevice& out, const QByteArray& bytes) {
-    if (out.write(bytes) != bytes.size())
+void putBytes(QIODevice& out, QByteArrayView bytes) {
+    if (out.write(bytes.data(), bytes.size()) != bytes.size())
         throw Failure{TBackupFile::Error::CannotWriteArchive};
 }
 
@@ -59,27 +60,40 @@ qint32 getInt(QIODevice& in) {
     return qFromLittleEndian<qint32>(getBytes(in, 4).constData());
 }
 
-// Deflates one piece into at most PieceSize bytes; empty when it does not fit.
-QByteArray deflatePiece(const QByteArray& piece, int level) {
-    z_stream s{};
-    if (deflateInit2(&s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw Failure{TBackupFile::Error::CompressionError};
-    QByteArray out(TBackupFile::PieceSize, Qt::Uninitialized);
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
-    s.avail_in = static_cast<uInt>(piece.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&s, Z_FINISH);
-    const auto produced = static_cast<qsizetype>(s.total_out);
-    deflateEnd(&s);
-    if (rc == Z_STREAM_END) {
-        out.resize(produced);
-        return out;
+// One deflate stream per piece, as the format wants, but one compressor for
+// the whole backup: setting up level 9 anew for every 16 KB piece costs more
+// than compressing it.
+class PieceDeflater {
+public:
+    explicit PieceDeflater(int level) : m_out(TBackupFile::PieceSize, Qt::Uninitialized) {
+        if (deflateInit2(&m_s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw Failure{TBackupFile::Error::CompressionError};
     }
-    if (rc == Z_OK || rc == Z_BUF_ERROR)
-        return {};
-    throw Failure{TBackupFile::Error::CompressionError};
-}
+    ~PieceDeflater() { deflateEnd(&m_s); }
+    PieceDeflater(const PieceDeflater&) = delete;
+    PieceDeflater& operator=(const PieceDeflater&) = delete;
+
+    // The piece's zlib stream, at most PieceSize bytes; empty when it does
+    // not fit. Valid until the next call.
+    QByteArrayView deflate(const QByteArray& piece) {
+        if (deflateReset(&m_s) != Z_OK)
+            throw Failure{TBackupFile::Error::CompressionError};
+        m_s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
+        m_s.avail_in = static_cast<uInt>(piece.size());
+        m_s.next_out = reinterpret_cast<Bytef*>(m_out.data());
+        m_s.avail_out = static_cast<uInt>(m_out.size());
+        const int rc = ::deflate(&m_s, Z_FINISH);
+        if (rc == Z_STREAM_END)
+            return QByteArrayView(m_out.constData(), qsizetype(m_s.total_out));
+        if (rc == Z_OK || rc == Z_BUF_ERROR)
+            return {};
+        throw Failure{TBackupFile::Error::CompressionError};
+    }
+
+private:
+    z_stream m_s{};
+    QByteArray m_out;
+};
 
 QByteArray inflatePiece(const QByteArray& stream) {
     z_stream s{};
@@ -97,6 +111,33 @@ QByteArray inflatePiece(const QByteArray& stream) {
         throw Failure{TBackupFile::Error::CompressionError};
     out.resize(produced);
     return out;
+}
+
+// Largest number of bytes the chunks ahead of `in` can unpack to (a stored
+// zlib stream never gives more than a piece), and how many bytes they take
+// in the archive. Only lengths are read; the position is kept.
+struct EntryExtent {
+    qint64 unpacked = 0;
+    qint64 stored = 0;
+};
+
+EntryExtent measureChunks(QIODevice& in) {
+    const qint64 start = in.pos();
+    EntryExtent extent;
+    for (;;) {
+        const qint32 len = getInt(in);
+        if (len == 0)
+            break;
+        if (len > TBackupFile::PieceSize || len < -TBackupFile::PieceSize)
+            throw Failure{TBackupFile::Error::CannotReadArchive};
+        const qint64 size = len > 0 ? len : -qint64(len);
+        extent.unpacked += len > 0 ? TBackupFile::PieceSize : size;
+        extent.stored += size + 4;
+        if (!in.seek(in.pos() + size) || in.pos() > in.size())
+            throw Failure{TBackupFile::Error::CannotReadArchive};
+    }
+    in.seek(start);
+    return extent;
 }
 
 // The last component of a stored path, whichever separator wrote it.
@@ -130,6 +171,8 @@ QString TBackupFile::errorText(Error error) {
         return QStringLiteral("Compression error");
     case Error::CannotCreateTempFile:
         return QStringLiteral("Cannot create temporary file to save the file IDs");
+    case Error::EntryTooLarge:
+        return QStringLiteral("备份文件中的文件解压后过大（文件已损坏或磁盘空间不足），无法恢复！");
     }
     return {};
 }
@@ -232,6 +275,7 @@ bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName
         putInt(out, qint32(quint32(total)));
         putInt(out, qint32(present.size()));
         qint64 done = 0;
+        PieceDeflater deflater(m_level);
         for (const Entry& e : present) {
             const QFileInfo fi(e.sourcePath);
             // Stored the way the system writes paths, so archives made on
@@ -253,7 +297,7 @@ bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName
                         throw Failure{Error::CannotReadFile};
                     break;
                 }
-                const QByteArray packed = deflatePiece(piece, m_level);
+                const QByteArrayView packed = deflater.deflate(piece);
                 if (packed.isEmpty()) {
                     putInt(out, -qint32(piece.size()));
                     putBytes(out, piece);
@@ -292,6 +336,14 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
     QDateTime targetTime;
     bool targetDataDone = false; // its end of data was read in this volume
 
+    auto dropTarget = [&]() {
+        if (!target)
+            return;
+        target->close();
+        target->remove();
+        m_restored.removeAll(target->fileName());
+        target.reset();
+    };
     auto finishTarget = [&]() {
         if (!target)
             return;
@@ -300,6 +352,17 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
             target->setFileTime(targetTime, QFileDevice::FileModificationTime);
         target->close();
         target.reset();
+    };
+    // Refused before a byte is written: a few kilobytes of archive must not
+    // fill the disk.
+    auto checkExtent = [&]() {
+        constexpr qint64 AlwaysAllowed = 1 << 20;
+        const EntryExtent e = measureChunks(in);
+        if (e.unpacked > AlwaysAllowed && e.unpacked > e.stored * MaxExpansion)
+            throw Failure{Error::EntryTooLarge};
+        const QStorageInfo disk(dest);
+        if (disk.isValid() && e.unpacked > disk.bytesAvailable())
+            throw Failure{Error::EntryTooLarge};
     };
     auto copyChunks = [&](QFile* sink) {
         for (;;) {
@@ -343,7 +406,10 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
                 in.close();
                 const QString question =
                     QStringLiteral("Please insert disk %1 and click OK to continue.").arg(disk);
-                if (!Prompter::current().ask(question, QStringLiteral("Backup")))
+                const bool goOn = m_volumeQuestion
+                                      ? m_volumeQuestion(question)
+                                      : Prompter::current().ask(question, QStringLiteral("Backup"));
+                if (!goOn)
                     throw Failure{Error::CannotReadArchive};
                 const QFileInfo vi(volumeName);
                 volumeName = vi.path() + QLatin1Char('/') + vi.completeBaseName() +
@@ -355,6 +421,7 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
                 // with a data mark.
                 if (target && targetDataDone && in.peek(4) == QByteArray(DataMark, 4)) {
                     getBytes(in, 4);
+                    checkExtent();
                     copyChunks(target.get());
                 }
                 continue;
@@ -374,6 +441,7 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
             const QString path = dest + bare;
             if (!QDir().mkpath(dest))
                 throw Failure{Error::OverwritingFailed};
+            checkExtent();
             target = std::make_unique<QFile>(path);
             targetTime = fromDosTime(dosTime);
             targetDataDone = false;
@@ -387,12 +455,12 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
         }
         finishTarget();
     } catch (const Failure& f) {
-        if (target) {
-            target->close();
-            target->remove();
-            m_restored.removeAll(target->fileName());
-        }
+        dropTarget();
         return fail(f.error);
+    } catch (...) {
+        // A question that could not be answered ends the restore as well.
+        dropTarget();
+        throw;
     }
     return true;
 }

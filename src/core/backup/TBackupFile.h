@@ -22,10 +22,16 @@ public:
         InvalidArchiveType = 5,
         CompressionError = 6,
         CannotCreateTempFile = 7,
+        // An entry would unpack far beyond its share of the archive or
+        // beyond the free disk space: damage or a hostile file.
+        EntryTooLarge = 8,
     };
     enum CompressionLevel { None = 0, Fastest = 1, Default = -1, Maximum = 9 };
 
     static constexpr int PieceSize = 16384;
+    // Real databases shrink to a tenth or a fifth; a whole entry that would
+    // grow more than this from its stored bytes is refused before writing.
+    static constexpr int MaxExpansion = 200;
 
     // One file to archive. The archive keeps `archivedName` (lower-cased);
     // when it is empty the source path is kept, as for a plain file list.
@@ -37,10 +43,15 @@ public:
     // Called after every piece written or read, so a window can repaint and
     // show how far the work is.
     using Progress = std::function<void(qint64 done, qint64 total)>;
+    // Asked before a further volume of a split archive is read; false stops
+    // the restore. It may throw (AppError) instead.
+    using VolumeQuestion = std::function<bool(const QString& question)>;
 
     void setCompressionLevel(int level) { m_level = level; }
     int compressionLevel() const { return m_level; }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // By default the question goes to the current Prompter.
+    void setVolumeQuestion(VolumeQuestion question) { m_volumeQuestion = std::move(question); }
     // Off for callers without a screen (the command line): they read
     // lastErrorText() instead of seeing a box.
     void setReportErrors(bool on) { m_reportErrors = on; }
@@ -73,6 +84,7 @@ private:
     int m_level = Maximum;
     bool m_reportErrors = true;
     Progress m_progress;
+    VolumeQuestion m_volumeQuestion;
     Error m_error = Error::None;
     QStringList m_restored;
 };

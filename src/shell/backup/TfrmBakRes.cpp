@@ -5,6 +5,7 @@
 #include "core/DataRoutines.h"
 #include "core/Prompter.h"
 #include "core/backup/DatabaseBackup.h"
+#include "core/backup/ScratchFolder.h"
 #include "shell/backup/BackupWindow.h"
 
 #include <QApplication>
@@ -93,9 +94,7 @@ void TfrmBakRes::showProgress(qint64 done, qint64 total) {
 }
 
 void TfrmBakRes::discardExtracted() {
-    if (!m_extractedFolder.isEmpty() && QFileInfo::exists(m_extractedFolder))
-        DeleteDirTree(m_extractedFolder);
-    m_extractedFolder.clear();
+    m_extracted.reset();
 }
 
 void TfrmBakRes::BtnBakupClick() {
@@ -126,7 +125,13 @@ void TfrmBakRes::BtnBakupClick() {
     fileName = DatabaseBackup::withArchiveSuffix(fileName);
     bool written = false;
     try {
-        written = DatabaseBackup::backup(fileName, MemoBakInf->toPlainText(), BakupFile);
+        // Declining ends the backup silently, like every declined question.
+        auto askToGoOn = [&prompter](const QString& warning) {
+            if (!prompter.ask(warning + QStringLiteral("\n仍要备份吗？"), QStringLiteral("警告")))
+                throw Abort();
+            return true;
+        };
+        written = DatabaseBackup::backup(fileName, MemoBakInf->toPlainText(), BakupFile, askToGoOn);
     } catch (const AppError& e) {
         // The copy of the database could not be taken: say why, then fail
         // like a failed archive.
@@ -154,10 +159,10 @@ void TfrmBakRes::btnOpenClick() {
     pbWork->setValue(0);
     pbWork->show();
     Finally done{[this] { pbWork->hide(); }};
-    const QString folder = DatabaseBackup::extract(archive, BakupFile);
-    if (folder.isEmpty())
+    m_extracted = DatabaseBackup::extract(archive, BakupFile);
+    if (!m_extracted)
         return;
-    m_extractedFolder = folder;
+    const QString folder = m_extracted->path();
     const QString note = DatabaseBackup::readNote(folder);
     if (!note.isNull())
         MemoBakInf->setPlainText(note);

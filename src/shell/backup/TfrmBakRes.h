@@ -3,6 +3,9 @@
 #include "core/backup/TBackupFile.h"
 
 #include <QDialog>
+#include <memory>
+
+class ScratchFolder;
 
 class QLabel;
 class QPlainTextEdit;
@@ -43,5 +46,5 @@ private:
 
     bool m_restoreMode;
     QString m_restoreFile;
-    QString m_extractedFolder;
+    std::unique_ptr<ScratchFolder> m_extracted;
 };
