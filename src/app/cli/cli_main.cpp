@@ -1,5 +1,4 @@
 #include "app/cli/CliCommand.h"
-#include "app/cli/CliPrompter.h"
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
@@ -52,7 +51,6 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    Prompter::install(std::make_shared<CliPrompter>(err));
     QStringList args = app.arguments().mid(1);
     const QString name = args.isEmpty() ? QString() : args.takeFirst();
     for (const CliCommand* c : registry()) {
