@@ -108,6 +108,10 @@ void ElementPainter::line(int x1, int y1, int x2, int y2) {
 void ElementPainter::labelFrame(const TemplateLabel& label, const QRect& rect) {
     if (!label.transparent)
         m_painter.fillRect(rect, label.color);
+    if (m_design) {
+        labelOutline(label, rect);
+        return;
+    }
     if (!(label.drawTop || label.drawLeft || label.drawBottom || label.drawRight))
         return;
     m_painter.save();
@@ -123,13 +127,32 @@ void ElementPainter::labelFrame(const TemplateLabel& label, const QRect& rect) {
     m_painter.restore();
 }
 
+void ElementPainter::labelOutline(const TemplateLabel& label, const QRect& rect) {
+    const QPen printed(Qt::black, m_map.lineWidth, Qt::SolidLine, Qt::SquareCap);
+    const QPen unprinted(Qt::blue, 1, Qt::DashDotDotLine, Qt::FlatCap);
+    m_painter.save();
+    // Printing sides last, so their corners are not broken by the dashes.
+    for (const bool printing : {false, true}) {
+        m_painter.setPen(printing ? printed : unprinted);
+        if (label.drawTop == printing)
+            line(rect.left(), rect.top(), rect.right(), rect.top());
+        if (label.drawRight == printing)
+            line(rect.right(), rect.top(), rect.right(), rect.bottom());
+        if (label.drawBottom == printing)
+            line(rect.right(), rect.bottom(), rect.left(), rect.bottom());
+        if (label.drawLeft == printing)
+            line(rect.left(), rect.bottom(), rect.left(), rect.top());
+    }
+    m_painter.restore();
+}
+
 void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, const QString& value,
                                bool dataOnly) {
     QRect r = padded(rect);
     m_painter.save();
     const QFont font = deviceFont(label.font, m_map.scaleY);
     m_painter.setFont(font);
-    m_painter.setPen(label.font.qcolor());
+    m_painter.setPen(m_design ? QColor(128, 128, 128) : label.font.qcolor());
     QString text;
     if (dataOnly) {
         // The prefix is on the form already: leave its room and print the value.
@@ -273,10 +296,12 @@ void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
     }
     m_painter.restore();
 
-    if (!grid.printGridLine)
+    if (!grid.printGridLine && !m_design)
         return;
     m_painter.save();
-    m_painter.setPen(QPen(Qt::black, m_map.lineWidth, Qt::SolidLine, Qt::SquareCap));
+    m_painter.setPen(grid.printGridLine
+                         ? QPen(Qt::black, m_map.lineWidth, Qt::SolidLine, Qt::SquareCap)
+                         : QPen(Qt::gray, 1, Qt::DotLine, Qt::FlatCap));
     m_painter.setBrush(Qt::NoBrush);
     const int xl = m_map.x(grid.left);
     const int xr = m_map.rightEdge(grid.left + grid.computedWidth());

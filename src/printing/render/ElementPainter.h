@@ -34,6 +34,13 @@ class ElementPainter {
 public:
     ElementPainter(QPainter& painter, const DeviceMapping& mapping);
 
+    // The designer's canvas: label texts in grey, every side of a label
+    // outlined (printing sides solid black, the others blue dash-dot-dot),
+    // and a grid's lines shown dotted grey when they do not print, so an
+    // element can be found and placed even where nothing of it prints.
+    void setDesignMode(bool on) { m_design = on; }
+    bool designMode() const { return m_design; }
+
     // A rectangle shrunk by the padding every printed text or picture keeps
     // from its frame: 5 device pixels left and right, 1 at top and bottom.
     static QRect padded(const QRect& rect);
@@ -65,8 +72,10 @@ public:
 
 private:
     void line(int x1, int y1, int x2, int y2);
+    void labelOutline(const TemplateLabel& label, const QRect& rect);
     void title(const QRect& cell, int align, const QString& text);
 
     QPainter& m_painter;
     DeviceMapping m_map;
+    bool m_design = false;
 };

@@ -1,0 +1,170 @@
+#include "designer/DesignSurface.h"
+
+#include "designer/DesignController.h"
+#include "printing/render/TemplateCanvasPainter.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<double, 10> kZoomSteps = {0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0};
+
+} // namespace
+
+DesignSurface::DesignSurface(DesignController& controller, QWidget* parent)
+    : QWidget(parent), m_ctl(controller) {
+    setObjectName(QStringLiteral("sclFmt"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+double DesignSurface::stepZoom(double zoom, int steps) {
+    size_t i = 0;
+    while (i + 1 < kZoomSteps.size() && kZoomSteps[i] < zoom - 1e-6)
+        ++i;
+    const long next = std::clamp(long(i) + steps, 0L, long(kZoomSteps.size()) - 1);
+    return kZoomSteps[size_t(next)];
+}
+
+void DesignSurface::setZoom(double zoom) {
+    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    SizeSurface();
+    update();
+}
+
+void DesignSurface::setBackground(const QImage& image) {
+    m_background = image;
+    update();
+}
+
+void DesignSurface::setBackgroundVisible(bool visible) {
+    m_backgroundVisible = visible;
+    update();
+}
+
+void DesignSurface::SizeSurface() {
+    const QSize s = m_ctl.surfaceSize();
+    setFixedSize(int(std::lround(s.width() * m_zoom)), int(std::lround(s.height() * m_zoom)));
+}
+
+QPoint DesignSurface::toTemplate(const QPoint& p) const {
+    return QPoint(int(std::floor(p.x() / m_zoom)), int(std::floor(p.y() / m_zoom)));
+}
+
+void DesignSurface::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::white);
+    if (m_backgroundVisible && !m_background.isNull()) {
+        p.save();
+        p.scale(m_zoom, m_zoom);
+        p.drawImage(QPoint(0, 0), m_background);
+        p.restore();
+    }
+    TemplateCanvasPainter::paint(p, m_ctl.tmpl(), m_zoom);
+    paintSelection(p);
+}
+
+void DesignSurface::paintSelection(QPainter& p) {
+    const auto device = [&](const QRect& r) {
+        return QRect(
+            QPoint(int(std::lround(r.left() * m_zoom)), int(std::lround(r.top() * m_zoom))),
+            QPoint(int(std::lround((r.right() + 1) * m_zoom)) - 1,
+                   int(std::lround((r.bottom() + 1) * m_zoom)) - 1));
+    };
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    if (const TemplateElement* e = m_ctl.tmpl().find(m_ctl.selGrid())) {
+        p.setPen(QPen(Qt::red, 1));
+        p.drawRect(device(e->box().rect()).adjusted(-1, -1, 1, 1));
+    }
+    const TStretchHandle& h = m_ctl.handle();
+    const bool single = h.ChildCount() == 1;
+    const QColor squares = single ? Qt::black : Qt::gray;
+    for (int id : h.children()) {
+        const TemplateElement* e = m_ctl.tmpl().find(id);
+        if (!e)
+            continue;
+        const QRect r = device(e->box().rect()).adjusted(-2, -2, 2, 2);
+        const auto square = [&](int x, int y) { p.fillRect(QRect(x, y, 5, 5), squares); };
+        square(r.left(), r.top());
+        square(r.right() - 4, r.top());
+        square(r.left(), r.bottom() - 4);
+        square(r.right() - 4, r.bottom() - 4);
+        if (single) {
+            const int mx = r.left() + r.width() / 2 - 2, my = r.top() + r.height() / 2 - 2;
+            square(mx, r.top());
+            square(mx, r.bottom() - 4);
+            square(r.left(), my);
+            square(r.right() - 4, my);
+        }
+    }
+    if (const auto outline = h.outline()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(device(*outline));
+    }
+    if (const auto band = m_ctl.band()) {
+        p.setPen(QPen(QColor(0, 0, 160), 1, Qt::DashLine));
+        p.drawRect(device(*band));
+    }
+    p.restore();
+}
+
+void DesignSurface::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    if (event->button() == Qt::LeftButton)
+        m_ctl.mouseDown(toTemplate(event->position().toPoint()));
+}
+
+void DesignSurface::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = toTemplate(event->position().toPoint());
+    m_ctl.mouseMove(p, event->buttons() & Qt::LeftButton);
+    setCursor(m_ctl.cursorAt(p));
+}
+
+void DesignSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_ctl.mouseUp(toTemplate(event->position().toPoint()));
+    } else if (event->button() == Qt::RightButton) {
+        emit contextMenuAt(event->globalPosition().toPoint());
+    }
+}
+
+void DesignSurface::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0)
+            emit zoomRequested(delta > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void DesignSurface::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        m_ctl.arrow(-1, 0);
+        break;
+    case Qt::Key_Right:
+        m_ctl.arrow(1, 0);
+        break;
+    case Qt::Key_Up:
+        m_ctl.arrow(0, -1);
+        break;
+    case Qt::Key_Down:
+        m_ctl.arrow(0, 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}

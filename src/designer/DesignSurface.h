@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class DesignController;
+
+// The drawing surface `sclFmt`: the paper at the canvas's zoom with the form
+// picture behind the template, the template painted by the print renderer,
+// and the selection on top. Mouse input goes to the controller in template
+// pixels; the surface itself keeps no state of the template.
+class DesignSurface : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesignSurface(DesignController& controller, QWidget* parent = nullptr);
+
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 4.0;
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // The next zoom step up (`steps` > 0) or down.
+    static double stepZoom(double zoom, int steps);
+
+    // The form picture, one picture pixel per template pixel; null for none.
+    void setBackground(const QImage& image);
+    const QImage& background() const { return m_background; }
+    void setBackgroundVisible(bool visible);
+    bool backgroundVisible() const { return m_backgroundVisible; }
+
+    // Resizes to the controller's surface at the zoom.
+    void SizeSurface();
+
+    // Template pixel under a point of this widget.
+    QPoint toTemplate(const QPoint& widgetPoint) const;
+
+signals:
+    // Right button released: the surface menu belongs here.
+    void contextMenuAt(const QPoint& globalPos);
+    void zoomRequested(int steps);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void paintSelection(QPainter& p);
+
+    DesignController& m_ctl;
+    double m_zoom = 1;
+    QImage m_background;
+    bool m_backgroundVisible = true;
+};

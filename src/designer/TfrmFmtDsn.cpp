@@ -1,0 +1,872 @@
+#include "designer/TfrmFmtDsn.h"
+
+#include "core/AppPaths.h"
+#include "core/Prompter.h"
+#include "designer/DesignSurface.h"
+#include "designer/FontConvert.h"
+#include "designer/TAlignFrm.h"
+#include "designer/TFenBuFrm.h"
+#include "designer/TRuler.h"
+#include "designer/TfrmBarCodeProp.h"
+#include "designer/TfrmFmtGd.h"
+#include "designer/TfrmFmtLbl.h"
+#include "designer/TfrmImgBGHelp.h"
+#include "designer/TfrmPageFmt.h"
+#include "printing/print/TemplateJob.h"
+#include "printing/render/TfrmVchFmt.h"
+#include "printing/template/TemplateStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Morrowin软件");
+const QString kNoPrinter = QStringLiteral("操作系统没有安装打印机，您必须先安装打印机。");
+const QString kMakerSite = QStringLiteral("https://www.morrowin.com/");
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text,
+                        const QString& hint = QString()) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QAction* menuAction(QMenu* menu, const QString& name, const QString& text,
+                    const QString& hint = QString()) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+} // namespace
+
+TfrmFmtDsn::TfrmFmtDsn(const TfrmVchFmt* form, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFmtDsn"));
+    setWindowTitle(QStringLiteral("输出格式"));
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    if (form) {
+        FPrintItems = form->FPrintItems;
+        FDetailItems = form->FDetailItems;
+        FItemValues = form->FItemValues;
+        FUserOrg = form->FUserOrg;
+    }
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize() : QSize();
+    setMinimumSize(std::min(1024, screen.isValid() ? screen.width() : 1024),
+                   std::min(600, screen.isValid() ? screen.height() : 600));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildToolBar(root);
+    buildBody(root);
+    buildMenus();
+    buildShortcuts();
+
+    fontChooser = [this](const QFont& initial) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, initial, this, QStringLiteral("字体"));
+        return ok ? std::optional<QFont>(f) : std::nullopt;
+    };
+    m_ctl.onChanged = [this] { refresh(); };
+    connect(&m_ctl.undoStack(), &QUndoStack::cleanChanged, this, [this] { updateTools(); });
+    updateTools();
+}
+
+TfrmFmtDsn::~TfrmFmtDsn() {
+    m_ctl.onChanged = nullptr;
+}
+
+void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
+    auto* panelTool = new QWidget(this);
+    panelTool->setObjectName(QStringLiteral("panelTool"));
+    auto* bar = new QHBoxLayout(panelTool);
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->setSpacing(2);
+
+    auto* spbClose = toolButton(panelTool, QStringLiteral("spbClose"), QStringLiteral("退出"));
+    connect(spbClose, &QToolButton::clicked, this, &QDialog::close);
+    spbSave = toolButton(panelTool, QStringLiteral("spbSave"), QStringLiteral("保存"),
+                         QStringLiteral("保存打印格式(快捷键Ctrl+S)"));
+    connect(spbSave, &QToolButton::clicked, this, &TfrmFmtDsn::spbSaveClick);
+    auto* spbPreview = toolButton(panelTool, QStringLiteral("spbPreview"), QStringLiteral("预览"));
+    connect(spbPreview, &QToolButton::clicked, this, &TfrmFmtDsn::spbPrnClick);
+    auto* spbSetPg = toolButton(panelTool, QStringLiteral("spbSetPg"), QStringLiteral("页面设置"),
+                                QStringLiteral("设置纸张大小、页边距、打印机等"));
+    connect(spbSetPg, &QToolButton::clicked, this, &TfrmFmtDsn::spbSetPgClick);
+    auto* sbtnLoadImg =
+        toolButton(panelTool, QStringLiteral("sbtnLoadImg"), QStringLiteral("背景图片"),
+                   QStringLiteral("载入背景图片，图片分辨率必须是96DPI"));
+    connect(sbtnLoadImg, &QToolButton::clicked, this, [this, sbtnLoadImg] {
+        menuImageBG->popup(sbtnLoadImg->mapToGlobal(QPoint(0, sbtnLoadImg->height())));
+    });
+    for (QToolButton* b : {spbClose, spbSave, spbPreview, spbSetPg, sbtnLoadImg})
+        bar->addWidget(b);
+    bar->addSpacing(8);
+
+    // The two up-down pairs nudge the selection, or the whole layout.
+    const auto arrowButton = [&](const QString& name, Qt::ArrowType arrow, const QString& hint,
+                                 int dx, int dy) {
+        auto* b = new QToolButton(panelTool);
+        b->setObjectName(name);
+        b->setArrowType(arrow);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        b->setFixedSize(18, 14);
+        connect(b, &QToolButton::clicked, this, [this, dx, dy] { udNudge(dx, dy); });
+        return b;
+    };
+    auto* udTB = new QWidget(panelTool);
+    udTB->setObjectName(QStringLiteral("udTB"));
+    udTB->setToolTip(QStringLiteral("上下位置微调"));
+    auto* tb = new QVBoxLayout(udTB);
+    tb->setContentsMargins(0, 0, 0, 0);
+    tb->setSpacing(0);
+    tb->addWidget(
+        arrowButton(QStringLiteral("udTBUp"), Qt::UpArrow, QStringLiteral("上下位置微调"), 0, -1));
+    tb->addWidget(arrowButton(QStringLiteral("udTBDown"), Qt::DownArrow,
+                              QStringLiteral("上下位置微调"), 0, 1));
+    auto* udLR = new QWidget(panelTool);
+    udLR->setObjectName(QStringLiteral("udLR"));
+    udLR->setToolTip(QStringLiteral("左右位置微调"));
+    auto* lr = new QHBoxLayout(udLR);
+    lr->setContentsMargins(0, 0, 0, 0);
+    lr->setSpacing(0);
+    lr->addWidget(arrowButton(QStringLiteral("udLRLeft"), Qt::LeftArrow,
+                              QStringLiteral("左右位置微调"), -1, 0));
+    lr->addWidget(arrowButton(QStringLiteral("udLRRight"), Qt::RightArrow,
+                              QStringLiteral("左右位置微调"), 1, 0));
+    bar->addWidget(udTB);
+    bar->addWidget(udLR);
+    bar->addSpacing(8);
+
+    spbParam = toolButton(panelTool, QStringLiteral("spbParam"), QStringLiteral("属性"),
+                          QStringLiteral("设置属性(快捷键F11)"));
+    connect(spbParam, &QToolButton::clicked, this, &TfrmFmtDsn::spbParamClick);
+    spbFont = toolButton(panelTool, QStringLiteral("spbFont"), QStringLiteral("字体"),
+                         QStringLiteral("设置字体(快捷键Ctrl+F)"));
+    connect(spbFont, &QToolButton::clicked, this, &TfrmFmtDsn::spbFontClick);
+    bar->addWidget(spbParam);
+    bar->addWidget(spbFont);
+
+    // The tag of each alignment button is the stored alignment value.
+    const struct {
+        const char* name;
+        const char* text;
+        const char* hint;
+        TemplateAlign align;
+    } aligns[] = {{"spbAlignLeft", "左", "文本左对齐", TemplateAlign::Left},
+                  {"spbAlignMid", "中", "文本居中", TemplateAlign::Center},
+                  {"spbAlignRht", "右", "文本右对齐", TemplateAlign::Right}};
+    auto* alignGroup = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        QToolButton* b =
+            toolButton(panelTool, QString::fromUtf8(aligns[i].name),
+                       QString::fromUtf8(aligns[i].text), QString::fromUtf8(aligns[i].hint));
+        b->setCheckable(true);
+        alignGroup->addButton(b, int(aligns[i].align));
+        connect(b, &QToolButton::clicked, this,
+                [this, a = int(aligns[i].align)] { spbAlignClick(a); });
+        spbAlign[i] = b;
+        bar->addWidget(b);
+    }
+    spbAlign[0]->setChecked(true);
+    const struct {
+        const char* name;
+        const char* text;
+        const char* hint;
+        int bit;
+    } styles[] = {{"spbFontBold", "B", "粗体", TemplateFont::Bold},
+                  {"spbFontItalic", "I", "斜体", TemplateFont::Italic},
+                  {"spbFontUnderline", "U", "下划线", TemplateFont::Underline}};
+    for (int i = 0; i < 3; ++i) {
+        QToolButton* b =
+            toolButton(panelTool, QString::fromUtf8(styles[i].name),
+                       QString::fromUtf8(styles[i].text), QString::fromUtf8(styles[i].hint));
+        b->setCheckable(true);
+        QFont f = b->font();
+        f.setBold(i == 0);
+        f.setItalic(i == 1);
+        f.setUnderline(i == 2);
+        b->setFont(f);
+        connect(b, &QToolButton::clicked, this,
+                [this, bit = styles[i].bit](bool on) { spbFontStyleClick(bit, on); });
+        spbFontStyle[i] = b;
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    m_zoomLabel = new QLabel(panelTool);
+    m_zoomLabel->setObjectName(QStringLiteral("labZoom"));
+    m_zoomLabel->setToolTip(QStringLiteral("显示比例(Ctrl+鼠标滚轮)"));
+    bar->addWidget(m_zoomLabel);
+    root->addWidget(panelTool);
+}
+
+void TfrmFmtDsn::buildBody(QVBoxLayout* root) {
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    // The horizontal ruler runs under the maker's link from the window's left
+    // edge, so that its zero stands over the paper's left edge.
+    auto* pnlH = new QWidget(this);
+    pnlH->setObjectName(QStringLiteral("pnlH"));
+    auto* hLayout = new QHBoxLayout(pnlH);
+    hLayout->setContentsMargins(0, 0, 0, 0);
+    ruleH = new TRuler(TRulerOrientation::roHorizontal, pnlH);
+    ruleH->setObjectName(QStringLiteral("ruleH"));
+    ruleH->BodyColor = QColor(0, 128, 128);
+    hLayout->addWidget(ruleH);
+    labDLSoft = new QLabel(kAppTitle, ruleH);
+    labDLSoft->setObjectName(QStringLiteral("labDLSoft"));
+    labDLSoft->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+    labDLSoft->setCursor(Qt::PointingHandCursor);
+    labDLSoft->move(8, 1);
+    labDLSoft->installEventFilter(this);
+    grid->addWidget(pnlH, 0, 0, 1, 3);
+
+    auto* pnlLeft = new QWidget(this);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    pnlLeft->setFixedWidth(121);
+    auto* left = new QVBoxLayout(pnlLeft);
+    left->setContentsMargins(4, 4, 4, 4);
+    auto* spbAdd = toolButton(pnlLeft, QStringLiteral("spbAdd"), QStringLiteral("新增"),
+                              QStringLiteral("增加一个自定义的标签"));
+    spbDel = toolButton(pnlLeft, QStringLiteral("spbDel"), QStringLiteral("删除"),
+                        QStringLiteral("删除选中的标签"));
+    for (QToolButton* b : {spbAdd, spbDel}) {
+        b->setAutoRaise(false);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        left->addWidget(b);
+    }
+    connect(spbAdd, &QToolButton::clicked, this, [this, spbAdd] {
+        ppMenuNewItem->popup(spbAdd->mapToGlobal(QPoint(0, spbAdd->height())));
+    });
+    connect(spbDel, &QToolButton::clicked, this, &TfrmFmtDsn::spbDelClick);
+    gBoxPrintItems = new QGroupBox(QStringLiteral("可打印项目"), pnlLeft);
+    gBoxPrintItems->setObjectName(QStringLiteral("gBoxPrintItems"));
+    auto* itemsScroll = new QScrollArea(gBoxPrintItems);
+    itemsScroll->setWidgetResizable(true);
+    itemsScroll->setFrameShape(QFrame::NoFrame);
+    auto* itemsHost = new QWidget(itemsScroll);
+    m_itemsLayout = new QVBoxLayout(itemsHost);
+    m_itemsLayout->setContentsMargins(2, 2, 2, 2);
+    m_itemsLayout->addStretch();
+    itemsScroll->setWidget(itemsHost);
+    auto* boxLayout = new QVBoxLayout(gBoxPrintItems);
+    boxLayout->setContentsMargins(2, 2, 2, 2);
+    boxLayout->addWidget(itemsScroll);
+    left->addWidget(gBoxPrintItems, 1);
+    grid->addWidget(pnlLeft, 1, 0);
+
+    auto* pnlV = new QWidget(this);
+    pnlV->setObjectName(QStringLiteral("pnlV"));
+    auto* vLayout = new QVBoxLayout(pnlV);
+    vLayout->setContentsMargins(0, 0, 0, 0);
+    ruleV = new TRuler(TRulerOrientation::roVertical, pnlV);
+    ruleV->setObjectName(QStringLiteral("ruleV"));
+    ruleV->BodyColor = QColor(0, 128, 128).darker(150);
+    vLayout->addWidget(ruleV);
+    grid->addWidget(pnlV, 1, 1);
+
+    m_body = new QScrollArea(this);
+    m_body->setObjectName(QStringLiteral("pnlBody"));
+    m_body->setWidgetResizable(false);
+    m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_body->setBackgroundRole(QPalette::Dark);
+    m_body->setFrameShape(QFrame::NoFrame);
+    m_surface = new DesignSurface(m_ctl, m_body);
+    m_body->setWidget(m_surface);
+    grid->addWidget(m_body, 1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    root->addLayout(grid, 1);
+
+    connect(m_body->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &TfrmFmtDsn::SyncRulers);
+    connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfrmFmtDsn::SyncRulers);
+    connect(m_surface, &DesignSurface::contextMenuAt, this, [this](const QPoint& at) {
+        AlignPpMnPopup();
+        AlignPpMn->popup(at);
+    });
+    connect(m_surface, &DesignSurface::zoomRequested, this,
+            [this](int steps) { setZoom(DesignSurface::stepZoom(m_surface->zoom(), steps)); });
+}
+
+void TfrmFmtDsn::buildMenus() {
+    AlignPpMn = new QMenu(this);
+    AlignPpMn->setObjectName(QStringLiteral("AlignPpMn"));
+    nProper = menuAction(AlignPpMn, QStringLiteral("nProper"), QStringLiteral("属性"));
+    nProper->setShortcut(QKeySequence(Qt::Key_F11));
+    AlignPpMn->addSeparator();
+    AlignN = menuAction(AlignPpMn, QStringLiteral("AlignN"), QStringLiteral("对齐"));
+    FenBuN = menuAction(AlignPpMn, QStringLiteral("FenBuN"), QStringLiteral("分布"));
+    AlignPpMn->addSeparator();
+    nCopy = menuAction(AlignPpMn, QStringLiteral("nCopy"), QStringLiteral("复制"));
+    nCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    nPaste = menuAction(AlignPpMn, QStringLiteral("nPaste"), QStringLiteral("粘贴"));
+    nPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    // Shown in the menu only; the window's own shortcuts do the work.
+    for (QAction* a : AlignPpMn->actions())
+        a->setShortcutContext(Qt::WidgetShortcut);
+    connect(nProper, &QAction::triggered, this, &TfrmFmtDsn::spbParamClick);
+    connect(AlignN, &QAction::triggered, this, &TfrmFmtDsn::AlignNClick);
+    connect(FenBuN, &QAction::triggered, this, &TfrmFmtDsn::FenBuNClick);
+    connect(nCopy, &QAction::triggered, this, [this] { m_ctl.copy(); });
+    connect(nPaste, &QAction::triggered, this, [this] { m_ctl.paste(); });
+
+    menuImageBG = new QMenu(this);
+    menuImageBG->setObjectName(QStringLiteral("menuImageBG"));
+    menuImageBG->setToolTipsVisible(true);
+    connect(menuAction(menuImageBG, QStringLiteral("nLoadImgBG"), QStringLiteral("载入背景图"),
+                       QStringLiteral("载入一个分辨率为96DPI的图片作为背景图")),
+            &QAction::triggered, this, &TfrmFmtDsn::nLoadImgBGClick);
+    connect(menuAction(menuImageBG, QStringLiteral("nClearImgBG"), QStringLiteral("清除背景图"),
+                       QStringLiteral("清除当前设置的背景图")),
+            &QAction::triggered, this, &TfrmFmtDsn::nClearImgBGClick);
+    connect(menuAction(menuImageBG, QStringLiteral("nShowImgBG"), QStringLiteral("显示背景图")),
+            &QAction::triggered, this, [this] { m_surface->setBackgroundVisible(true); });
+    connect(menuAction(menuImageBG, QStringLiteral("nHideImgBG"), QStringLiteral("隐藏背景图")),
+            &QAction::triggered, this, [this] { m_surface->setBackgroundVisible(false); });
+    connect(menuAction(menuImageBG, QStringLiteral("nViewFiles"), QStringLiteral("查看文件夹"),
+                       QStringLiteral("查看背景图片文件夹")),
+            &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ImageDir())); });
+    connect(menuAction(menuImageBG, QStringLiteral("nHelpImgBG"), QStringLiteral("注意事项")),
+            &QAction::triggered, this, [this] {
+                TfrmImgBGHelp help(this);
+                help.exec();
+            });
+
+    ppMenuNewItem = new QMenu(this);
+    ppMenuNewItem->setObjectName(QStringLiteral("ppMenuNewItem"));
+    const struct {
+        const char* name;
+        const char* text;
+        DesignController::NewKind kind;
+    } kinds[] = {{"nNIText", "文本标签", DesignController::NewKind::Label},
+                 {"nNIBarCode", "条形码", DesignController::NewKind::Barcode},
+                 {"nNIGrid", "数据表格", DesignController::NewKind::Grid},
+                 {"nNImage", "图片", DesignController::NewKind::Picture}};
+    for (const auto& k : kinds) {
+        QAction* a =
+            menuAction(ppMenuNewItem, QString::fromUtf8(k.name), QString::fromUtf8(k.text));
+        connect(a, &QAction::triggered, this, [this, kind = k.kind] { spbAddKind(kind); });
+        if (k.kind == DesignController::NewKind::Grid)
+            nNIGrid = a;
+    }
+    connect(ppMenuNewItem, &QMenu::aboutToShow, this,
+            [this] { nNIGrid->setEnabled(!m_ctl.tmpl().firstGrid()); });
+}
+
+void TfrmFmtDsn::buildShortcuts() {
+    const auto bind = [this](const QKeySequence& keys, std::function<void()> f) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, std::move(f));
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { m_ctl.copy(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_V), [this] { m_ctl.paste(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        if (spbFont->isEnabled())
+            spbFontClick();
+    });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        if (spbSave->isEnabled())
+            spbSaveClick();
+    });
+    bind(QKeySequence(Qt::Key_F11), [this] {
+        if (spbParam->isEnabled())
+            spbParamClick();
+    });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_ctl.undoStack().undo(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { m_ctl.undoStack().redo(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(1.0); });
+}
+
+QString TfrmFmtDsn::ImageDir() {
+    QDir().mkpath(ImagesDir);
+    return ImagesDir.endsWith(QLatin1Char('/')) ? ImagesDir : ImagesDir + QLatin1Char('/');
+}
+
+QString TfrmFmtDsn::NewImageName(const QString& folder, const QString& ext) {
+    QString name;
+    do {
+        name = QStringLiteral("img%1").arg(QRandomGenerator::global()->bounded(10000000), 7, 10,
+                                           QLatin1Char('0'));
+    } while (QFileInfo::exists(folder + name) ||
+             (!ext.isEmpty() && QFileInfo::exists(folder + name + ext)));
+    return name;
+}
+
+void TfrmFmtDsn::Design(const QString& code, const QString& userOrg) {
+    FUserOrg = userOrg;
+    LoadFormat(code);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TfrmFmtDsn::LoadFormat(const QString& code) {
+    FFmtCode = code.toUpper();
+    Template t = TemplateStore::load(FFmtCode);
+    t.code = FFmtCode;
+    for (TemplateElement& e : t.elements()) {
+        TemplateBox& b = e.box();
+        b.left = std::max(0, b.left);
+        b.top = std::max(0, b.top);
+    }
+    const QString caption = t.page.caption.trimmed();
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Morrowin软件打印系统[%1]").arg(FFmtCode)
+                                     : caption);
+    m_writtenSettings = t.pageSettings;
+    m_sizedSettings = t.pageSettings;
+    m_ctl.setTemplate(std::move(t));
+    buildPrintItems();
+    SizeSurface();
+    m_surface->setBackgroundVisible(true);
+}
+
+void TfrmFmtDsn::buildPrintItems() {
+    qDeleteAll(m_itemBoxes);
+    m_itemBoxes.clear();
+    for (const QString& raw : FPrintItems.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString item = raw.trimmed();
+        if (item.isEmpty())
+            continue;
+        auto* box = new QCheckBox(item, gBoxPrintItems);
+        box->setObjectName(QStringLiteral("chkItem_") + item);
+        connect(box, &QCheckBox::clicked, this, [this, box](bool on) { PrintItemClick(box, on); });
+        m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, box);
+        m_itemBoxes << box;
+    }
+    for (const TemplateElement& e : m_ctl.tmpl().elements()) {
+        if (e.label())
+            CheckPrintItem(e.label()->formula, true);
+    }
+}
+
+void TfrmFmtDsn::CheckPrintItem(const QString& name, bool checked) {
+    for (QCheckBox* box : m_itemBoxes) {
+        if (box->text() == name) {
+            box->setChecked(checked);
+            return;
+        }
+    }
+}
+
+void TfrmFmtDsn::PrintItemClick(QCheckBox* box, bool checked) {
+    if (checked)
+        m_ctl.addItemLabel(box->text());
+    else
+        m_ctl.removeItemLabel(box->text());
+}
+
+bool TfrmFmtDsn::SaveFormat() {
+    Template t = m_ctl.tmpl();
+    t.code = FFmtCode;
+    if (!TemplateStore::saveWithPrompt(t))
+        return false;
+    m_ctl.markSaved();
+    return true;
+}
+
+void TfrmFmtDsn::spbSaveClick() {
+    if (SaveFormat())
+        SyncRulers();
+}
+
+void TfrmFmtDsn::closeEvent(QCloseEvent* event) {
+    if (m_ctl.modified()) {
+        switch (Prompter::current().askYesNoCancel(
+            QStringLiteral("该报表格式已经修改，退出之前是否保存？"), QStringLiteral("系统提示"))) {
+        case Prompter::Answer::Yes:
+            SaveFormat(); // a failed save has told the user; the window closes anyway
+            break;
+        case Prompter::Answer::No:
+            break;
+        default:
+            event->ignore();
+            return;
+        }
+    }
+    m_ctl.deselectAll();
+    event->accept();
+    QDialog::closeEvent(event);
+    done(QDialog::Accepted);
+}
+
+void TfrmFmtDsn::reject() {
+    // Esc: the first one lets go of the selection, the next closes.
+    if (m_ctl.hasSelection()) {
+        m_ctl.deselectAll();
+        return;
+    }
+    close();
+}
+
+void TfrmFmtDsn::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    SyncRulers();
+}
+
+void TfrmFmtDsn::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    activateWindow();
+    raise();
+    m_surface->setFocus();
+    SyncRulers();
+}
+
+bool TfrmFmtDsn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == labDLSoft) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            labDLSoft->setStyleSheet(
+                QStringLiteral("color: red; text-decoration: underline; background: transparent;"));
+            break;
+        case QEvent::Leave:
+            labDLSoft->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+            break;
+        case QEvent::MouseButtonRelease:
+            QDesktopServices::openUrl(QUrl(kMakerSite));
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmFmtDsn::SyncRulers() {
+    if (!ruleH || !m_surface)
+        return;
+    const QPoint paper = m_surface->mapTo(this, QPoint(0, 0));
+    ruleH->setOrigin(paper.x() - ruleH->mapTo(this, QPoint(0, 0)).x());
+    ruleV->setOrigin(paper.y() - ruleV->mapTo(this, QPoint(0, 0)).y());
+}
+
+void TfrmFmtDsn::SizeSurface() {
+    const QSize paper = m_ctl.tmpl().pageSettings.paperSize01mm();
+    const auto px = [](int tenthMm) { return int(std::lround(tenthMm * 0.01 * 96 / 2.54)); };
+    m_ctl.setPaperSize(QSize(px(paper.width()), px(paper.height())));
+    m_surface->SizeSurface();
+    SyncRulers();
+}
+
+void TfrmFmtDsn::setZoom(double zoom) {
+    m_surface->setZoom(zoom);
+    ruleH->setScale(m_surface->zoom());
+    ruleV->setScale(m_surface->zoom());
+    updateTools();
+    SyncRulers();
+}
+
+void TfrmFmtDsn::refresh() {
+    loadBackground();
+    if (m_ctl.tmpl().pageSettings != m_sizedSettings) {
+        m_sizedSettings = m_ctl.tmpl().pageSettings;
+        writePageSettings();
+        SizeSurface();
+    }
+    m_surface->SizeSurface();
+    m_surface->update();
+    updateTools();
+}
+
+void TfrmFmtDsn::loadBackground() {
+    const QString file = m_ctl.tmpl().backgroundFile.trimmed();
+    if (file == m_shownBackground)
+        return;
+    m_shownBackground = file;
+    const QString path = TemplateStore::backgroundPath(m_ctl.tmpl());
+    m_surface->setBackground(path.isEmpty() ? QImage() : QImage(path));
+}
+
+void TfrmFmtDsn::updateTools() {
+    if (!spbSave)
+        return;
+    spbSave->setEnabled(m_ctl.modified());
+    const TemplateElement* current = m_ctl.tmpl().find(m_ctl.currentElement());
+    const bool any = current != nullptr;
+    const bool label = any && current->label() && m_ctl.selGrid() == 0;
+    const bool barcode = any && current->barcode() && m_ctl.selGrid() == 0;
+    spbParam->setEnabled(any);
+    spbDel->setEnabled(any);
+    spbFont->setEnabled(label || barcode);
+    for (QToolButton* b : spbAlign)
+        b->setEnabled(label);
+    for (QToolButton* b : spbFontStyle)
+        b->setEnabled(label);
+    if (label) {
+        const TemplateLabel& l = *current->label();
+        for (QToolButton* b : spbAlign) {
+            const bool match = (b == spbAlign[0] && l.alignment == TemplateAlign::Left) ||
+                               (b == spbAlign[1] && l.alignment == TemplateAlign::Center) ||
+                               (b == spbAlign[2] && l.alignment == TemplateAlign::Right);
+            if (match)
+                b->setChecked(true);
+        }
+        spbFontStyle[0]->setChecked(l.font.bold());
+        spbFontStyle[1]->setChecked(l.font.italic());
+        spbFontStyle[2]->setChecked(l.font.underline());
+    }
+    m_zoomLabel->setText(QStringLiteral("%1%").arg(int(std::lround(m_surface->zoom() * 100))));
+}
+
+void TfrmFmtDsn::AlignPpMnPopup() {
+    for (QAction* a : {nProper, AlignN, FenBuN, nCopy, nPaste})
+        a->setEnabled(false);
+    nPaste->setEnabled(m_ctl.canPaste());
+    const int count = m_ctl.handle().ChildCount();
+    if (count > 1) {
+        for (QAction* a : {FenBuN, AlignN, nProper, nCopy})
+            a->setEnabled(true);
+    } else if (count == 1) {
+        nProper->setEnabled(true);
+        nCopy->setEnabled(m_ctl.canCopy());
+    }
+    if (m_ctl.selGrid() && m_ctl.tmpl().find(m_ctl.selGrid())->grid())
+        nProper->setEnabled(true);
+}
+
+void TfrmFmtDsn::spbAddKind(DesignController::NewKind kind) {
+    if (kind == DesignController::NewKind::Grid && m_ctl.tmpl().firstGrid())
+        return;
+    QString path;
+    if (kind == DesignController::NewKind::Picture) {
+        path = Prompter::current().openFile(
+            QStringLiteral("选择图片"),
+            QStringLiteral("图片文件(*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png"));
+        if (path.isEmpty())
+            return;
+    }
+    m_ctl.addElement(kind, m_ctl.newElementPosition(), path);
+    m_surface->setFocus();
+}
+
+void TfrmFmtDsn::spbDelClick() {
+    if (!m_ctl.hasSelection())
+        return;
+    if (!Prompter::current().ask(QStringLiteral("确定要删除所选对象吗？"), QStringLiteral("询问")))
+        return;
+    for (const QString& formula : m_ctl.deleteSelection())
+        CheckPrintItem(formula, false);
+    SyncRulers();
+}
+
+void TfrmFmtDsn::udNudge(int dx, int dy) {
+    m_ctl.nudge(dx, dy);
+}
+
+void TfrmFmtDsn::applyToSelectedLabels(const QString& text,
+                                       const std::function<void(TemplateLabel&)>& f) {
+    const std::vector<int> ids = m_ctl.handle().children();
+    m_ctl.edit(text, [&](Template& t) {
+        for (int id : ids) {
+            if (TemplateElement* e = t.find(id); e && e->label())
+                f(*e->label());
+        }
+    });
+}
+
+void TfrmFmtDsn::spbAlignClick(int alignment) {
+    applyToSelectedLabels(QStringLiteral("对齐方式"),
+                          [alignment](TemplateLabel& l) { l.alignment = ClampAlign(alignment); });
+}
+
+void TfrmFmtDsn::spbFontStyleClick(int styleBit, bool on) {
+    applyToSelectedLabels(QStringLiteral("字形"), [styleBit, on](TemplateLabel& l) {
+        l.font.style = on ? (l.font.style | styleBit) : (l.font.style & ~styleBit);
+    });
+}
+
+void TfrmFmtDsn::spbFontClick() {
+    const std::vector<int> ids = m_ctl.handle().children();
+    QFont initial = font();
+    if (ids.size() == 1) {
+        if (const TemplateElement* e = m_ctl.tmpl().find(ids.front())) {
+            if (e->label())
+                initial = FontConvert::toQFont(e->label()->font);
+            else if (e->barcode())
+                initial = FontConvert::toQFont(e->barcode()->font);
+        }
+    }
+    const std::optional<QFont> chosen = fontChooser ? fontChooser(initial) : std::nullopt;
+    if (!chosen)
+        return;
+    m_ctl.edit(QStringLiteral("字体"), [&](Template& t) {
+        for (int id : ids) {
+            TemplateElement* e = t.find(id);
+            if (!e)
+                continue;
+            if (TemplateLabel* l = e->label())
+                l->font = FontConvert::fromQFont(*chosen, l->font);
+            else if (TemplateBarcode* b = e->barcode())
+                b->font = FontConvert::fromQFont(*chosen, b->font);
+        }
+    });
+}
+
+void TfrmFmtDsn::AlignNClick() {
+    if (m_ctl.handle().ChildCount() < 2)
+        return;
+    TAlignFrm dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_ctl.align(dialog.horizontal(), dialog.vertical());
+}
+
+void TfrmFmtDsn::FenBuNClick() {
+    if (m_ctl.handle().ChildCount() < 2)
+        return;
+    TFenBuFrm dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_ctl.distribute(dialog.join(), dialog.height(), dialog.width());
+}
+
+void TfrmFmtDsn::nLoadImgBGClick() {
+    const QString dir = ImageDir();
+    const QString chosen = Prompter::current().openFile(
+        QStringLiteral("选择背景图片"),
+        QStringLiteral("图片文件(*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png"), dir);
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    QString name = info.fileName();
+    if (QDir(info.absolutePath()) != QDir(dir)) {
+        const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+        name = NewImageName(dir, ext) + ext;
+        QFile::copy(chosen, dir + name);
+    }
+    if (QImage(dir + name).isNull()) {
+        Prompter::current().error(QStringLiteral("无法载入图片：%1").arg(dir + name));
+        return;
+    }
+    m_ctl.edit(QStringLiteral("背景图片"), [&](Template& t) { t.backgroundFile = name; });
+    m_surface->setBackgroundVisible(true);
+}
+
+void TfrmFmtDsn::nClearImgBGClick() {
+    m_ctl.edit(QStringLiteral("清除背景图"), [](Template& t) { t.backgroundFile.clear(); });
+}
+
+void TfrmFmtDsn::spbPrnClick() {
+    if (!previewOutput.toPdf() && TemplateJob::installedPrinters()().isEmpty()) {
+        Prompter::current().message(Prompter::Icon::Information, kAppTitle, kNoPrinter);
+        return;
+    }
+    TfrmVchFmt form;
+    form.FMode = 1;
+    form.FItemValues = FItemValues;
+    form.FPrintItems = FPrintItems;
+    form.FDetailItems = FDetailItems;
+    form.FUserOrg = FUserOrg;
+    auto t = std::make_shared<Template>(m_ctl.tmpl());
+    t->code = FFmtCode;
+    form.setTemplate(t);
+    TemplateJob job(form, previewOutput);
+    job.PreviewTemplate(1, QString());
+}
+
+void TfrmFmtDsn::spbParamClick() {
+    const std::vector<int> ids = m_ctl.handle().children();
+    if (const TemplateElement* e = m_ctl.tmpl().find(m_ctl.selGrid()); e && e->grid()) {
+        const int id = e->id;
+        TfrmFmtGd dialog(*e->grid(), FPrintItems, FDetailItems, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            const TemplateGrid grid = dialog.result();
+            m_ctl.edit(QStringLiteral("表格属性"),
+                       [&](Template& t) { *t.find(id)->grid() = grid; });
+        }
+        return;
+    }
+    if (ids.size() > 1) {
+        TfrmFmtLbl dialog(nullptr, FPrintItems, FDetailItems, this);
+        if (dialog.exec() == QDialog::Accepted)
+            applyToSelectedLabels(QStringLiteral("标签属性"),
+                                  [&](TemplateLabel& l) { dialog.applyCommon(l); });
+        return;
+    }
+    if (ids.size() != 1)
+        return;
+    const int id = ids.front();
+    const TemplateElement* e = m_ctl.tmpl().find(id);
+    if (!e)
+        return;
+    if (const TemplateLabel* label = e->label()) {
+        TfrmFmtLbl dialog(label, FPrintItems, FDetailItems, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const TemplateLabel changed = dialog.result();
+        m_ctl.edit(QStringLiteral("标签属性"),
+                   [&](Template& t) { *t.find(id)->label() = changed; });
+        CheckPrintItem(changed.formula, true);
+    } else if (const TemplateBarcode* barcode = e->barcode()) {
+        TfrmBarCodeProp dialog(*barcode, FPrintItems, FDetailItems, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const TemplateBarcode changed = dialog.result();
+        m_ctl.edit(QStringLiteral("条码属性"),
+                   [&](Template& t) { *t.find(id)->barcode() = changed; });
+    } else if (e->picture()) {
+        const QString path = Prompter::current().openFile(
+            QStringLiteral("选择图片"),
+            QStringLiteral("图片文件(*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png"));
+        if (!path.isEmpty())
+            m_ctl.edit(QStringLiteral("图片"),
+                       [&](Template& t) { t.find(id)->picture()->path = path; });
+    }
+}
+
+void TfrmFmtDsn::spbSetPgClick() {
+    TfrmPageFmt dialog(m_ctl.tmpl().page, m_ctl.tmpl().pageSettings,
+                       TemplateJob::installedPrinters()(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TemplatePage page = dialog.page();
+    const TemplatePageSettings settings = dialog.settings();
+    m_ctl.edit(QStringLiteral("页面设置"), [&](Template& t) {
+        t.page = page;
+        t.pageSettings = settings;
+    });
+    SizeSurface();
+}
+
+void TfrmFmtDsn::writePageSettings() {
+    // The paper settings are stored at once, not with the template: an undo
+    // or redo that changes them stores them again.
+    const TemplatePageSettings& now = m_ctl.tmpl().pageSettings;
+    if (FFmtCode.isEmpty() || now == m_writtenSettings)
+        return;
+    TemplateStore::writePageSettings(FFmtCode, now);
+    m_writtenSettings = now;
+}

@@ -1,0 +1,310 @@
+#include "core/TdmMain.h"
+#include "designer/DesignSurface.h"
+#include "designer/TAlignFrm.h"
+#include "designer/TFenBuFrm.h"
+#include "designer/TfrmFmtDsn.h"
+#include "printing/template/TemplateStore.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCode = QStringLiteral("EXPRESS_SIGN_USER_1");
+
+void send(QWidget* w, QEvent::Type type, const QPoint& p, Qt::MouseButton button,
+          Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+// A left-button drag on the surface from `from` to `to` (widget pixels),
+// through every pixel of the way as a hand would.
+void drag(QWidget* w, QPoint from, QPoint to) {
+    send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int i = 1; i <= steps; ++i)
+        send(w, QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
+    send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void click(QWidget* w, QPoint p) {
+    drag(w, p, p);
+}
+
+QAction* action(QMenu* menu, const char* name) {
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == QLatin1String(name))
+            return a;
+    }
+    return nullptr;
+}
+
+// Answers the next modal dialog of type D with `answer` once it shows.
+template <class D> void whenShown(const std::function<void(D&)>& answer) {
+    QTimer::singleShot(0, [answer] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                if (auto* target = dynamic_cast<D*>(d)) {
+                    answer(*target);
+                    return;
+                }
+            }
+        }
+    });
+}
+
+class DesignerWindow : public ::testing::Test {
+protected:
+    DesignerWindow() {
+        TdmMain::PrepareDatabase();
+        dsn = std::make_unique<TfrmFmtDsn>();
+        dsn->FPrintItems = QStringLiteral("收件人;收件电话;寄件人");
+        dsn->LoadFormat(kCode);
+        dsn->resize(1024, 768);
+        dsn->show();
+        // Window shortcuts (Ctrl+C, Ctrl+Z, …) need the active window.
+        dsn->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dsn.get()));
+    }
+    ~DesignerWindow() override {
+        dsn.reset();
+        TdmMain::closeConnection();
+    }
+
+    DesignController& ctl() { return dsn->controller(); }
+    DesignSurface* surface() { return dsn->surface(); }
+    QToolButton* button(const char* name) {
+        return dsn->findChild<QToolButton*>(QLatin1String(name));
+    }
+    int add(DesignController::NewKind kind) {
+        const char* names[] = {"nNIText", "nNIBarCode", "nNIGrid", "nNImage"};
+        action(dsn->newElementMenu(), names[int(kind)])->trigger();
+        return ctl().currentElement();
+    }
+    QRect boxOf(int id) { return ctl().tmpl().find(id)->box().rect(); }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(surface(), Qt::Key(k), mods);
+    }
+
+    TempAppDir dir;
+    PrompterGuard prompter;
+    std::unique_ptr<TfrmFmtDsn> dsn;
+};
+
+} // namespace
+
+TEST_F(DesignerWindow, AddsEachKindAndUndoesEach) {
+    const int label = add(DesignController::NewKind::Label);
+    const int barcode = add(DesignController::NewKind::Barcode);
+    const int grid = add(DesignController::NewKind::Grid);
+    EXPECT_EQ(ctl().selGrid(), grid);
+    const QString picture = dir.file(QStringLiteral("logo.png"));
+    QImage(20, 20, QImage::Format_RGB32).save(picture);
+    prompter->answerFile(picture);
+    add(DesignController::NewKind::Picture);
+    ASSERT_EQ(ctl().tmpl().elements().size(), 4u);
+    EXPECT_TRUE(ctl().tmpl().find(label)->label());
+    EXPECT_TRUE(ctl().tmpl().find(barcode)->barcode());
+    EXPECT_EQ(ctl().tmpl().elements()[3].picture()->path, picture);
+    EXPECT_EQ(boxOf(label).size(), QSize(150, 20));
+    EXPECT_EQ(boxOf(barcode).size(), QSize(200, 75));
+
+    // While a grid exists the menu offers no second one.
+    emit dsn->newElementMenu()->aboutToShow();
+    EXPECT_FALSE(action(dsn->newElementMenu(), "nNIGrid")->isEnabled());
+
+    EXPECT_TRUE(button("spbSave")->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ctl().tmpl().elements().empty());
+    EXPECT_FALSE(button("spbSave")->isEnabled()) << "back at the loaded state";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ctl().tmpl().elements().size(), 1u);
+}
+
+TEST_F(DesignerWindow, DragLandsExactlyAtEveryZoom) {
+    for (double zoom : {1.0, 2.0}) {
+        dsn->setZoom(zoom);
+        const int id = add(DesignController::NewKind::Label);
+        const QRect before = boxOf(id);
+        const QPoint grab((before.left() + 40) * zoom, (before.top() + 10) * zoom);
+        drag(surface(), grab, grab + QPoint(int(10 * zoom), int(10 * zoom)));
+        EXPECT_EQ(boxOf(id), before.translated(10, 10)) << zoom;
+        drag(surface(), grab + QPoint(int(10 * zoom), int(10 * zoom)),
+             grab + QPoint(int(11 * zoom), int(10 * zoom)));
+        EXPECT_EQ(boxOf(id), before.translated(11, 10)) << zoom;
+        // Arrow keys move by one template pixel.
+        key(Qt::Key_Up);
+        EXPECT_EQ(boxOf(id), before.translated(11, 9)) << zoom;
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(boxOf(id), before.translated(10, 10)) << "one drag is one step, zoom " << zoom;
+    }
+    EXPECT_EQ(ctl().tmpl().elements().front().box().width, 150) << "zoom leaves sizes alone";
+}
+
+TEST_F(DesignerWindow, BandSelectsLabelsThenNudgeAlignCopyPaste) {
+    const int a = ctl().addItemLabel(QStringLiteral("收件人"));
+    const int b = ctl().addItemLabel(QStringLiteral("寄件人"));
+    ctl().edit(QStringLiteral("放置"), [&](Template& t) {
+        t.find(a)->box().setRect(QRect(100, 300, 80, 20));
+        t.find(b)->box().setRect(QRect(130, 340, 60, 20));
+    });
+    ctl().deselectAll();
+    drag(surface(), QPoint(60, 280), QPoint(260, 400));
+    ASSERT_EQ(ctl().handle().children(), (std::vector<int>{a, b}));
+
+    button("udLRRight")->click();
+    button("udTBUp")->click();
+    EXPECT_EQ(boxOf(a).topLeft(), QPoint(101, 299));
+    EXPECT_EQ(boxOf(b).topLeft(), QPoint(131, 339));
+
+    whenShown<TAlignFrm>([](TAlignFrm& d) {
+        d.setChoice(2, 0);
+        d.accept();
+    });
+    dsn->AlignNClick();
+    EXPECT_EQ(boxOf(b).left(), 101 + 80 - 60);
+
+    whenShown<TFenBuFrm>([](TFenBuFrm& d) {
+        d.setChoice(2, 0, 2);
+        d.accept();
+    });
+    dsn->FenBuNClick();
+    EXPECT_EQ(boxOf(b).top(), 299 + 20 - 1);
+    EXPECT_EQ(boxOf(b).width(), 80);
+
+    // Back from the dialogs, the designer is the active window again.
+    dsn->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dsn.get()));
+
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(ctl().tmpl().elements().size(), 4u);
+    EXPECT_EQ(ctl().tmpl().elements()[2].box().rect().topLeft(),
+              boxOf(a).topLeft() + QPoint(20, 20));
+    EXPECT_EQ(ctl().handle().ChildCount(), 2);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ctl().tmpl().elements().size(), 2u);
+}
+
+TEST_F(DesignerWindow, PrintableItemsDeleteAndEscape) {
+    auto* box = dsn->findChild<QCheckBox*>(QStringLiteral("chkItem_收件电话"));
+    ASSERT_TRUE(box);
+    box->click();
+    ASSERT_EQ(ctl().tmpl().elements().size(), 1u);
+    EXPECT_EQ(ctl().tmpl().elements()[0].label()->formula, QStringLiteral("收件电话"));
+
+    // Delete asks first; No keeps everything.
+    prompter->answerNo();
+    button("spbDel")->click();
+    EXPECT_EQ(prompter->last().text, QStringLiteral("确定要删除所选对象吗？"));
+    EXPECT_EQ(prompter->last().caption, QStringLiteral("询问"));
+    EXPECT_EQ(ctl().tmpl().elements().size(), 1u);
+    prompter->answerYes();
+    button("spbDel")->click();
+    EXPECT_TRUE(ctl().tmpl().elements().empty());
+    EXPECT_FALSE(box->isChecked()) << "the deleted label's item is unticked";
+
+    // Esc: first the selection goes, then the window (asking to save).
+    box->click();
+    ASSERT_TRUE(ctl().hasSelection());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(ctl().hasSelection());
+    EXPECT_TRUE(dsn->isVisible());
+    prompter->answer(Prompter::Answer::Cancel);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(prompter->last().text, QStringLiteral("该报表格式已经修改，退出之前是否保存？"));
+    EXPECT_EQ(prompter->last().caption, QStringLiteral("系统提示"));
+    EXPECT_TRUE(dsn->isVisible()) << "Cancel keeps the window open";
+    prompter->answerNo();
+    dsn->close();
+    EXPECT_FALSE(dsn->isVisible());
+}
+
+TEST_F(DesignerWindow, SaveAndReloadGiveTheSameTemplate) {
+    const int label = add(DesignController::NewKind::Label);
+    add(DesignController::NewKind::Grid);
+    add(DesignController::NewKind::Barcode);
+    ctl().edit(QStringLiteral("属性"), [&](Template& t) {
+        TemplateLabel& l = *t.find(label)->label();
+        l.formula = QStringLiteral("收件人");
+        l.drawBottom = true;
+        t.page.marginLeft = 5.25;
+    });
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(dsn->modified());
+    EXPECT_FALSE(button("spbSave")->isEnabled());
+    EXPECT_TRUE(ctl().handle().empty()) << "a save lets go of the selection";
+
+    // Stored rows come back grouped by kind; every element comes back as it was.
+    const Template saved = ctl().tmpl();
+    TfrmFmtDsn again;
+    again.LoadFormat(kCode);
+    const Template& loaded = again.controller().tmpl();
+    ASSERT_EQ(loaded.elements().size(), saved.elements().size());
+    for (const TemplateElement& e : saved.elements()) {
+        const bool found = std::any_of(loaded.elements().begin(), loaded.elements().end(),
+                                       [&](const TemplateElement& l) { return l.data == e.data; });
+        EXPECT_TRUE(found) << "element kind " << int(e.kind());
+    }
+    EXPECT_DOUBLE_EQ(loaded.page.marginLeft, 5.25);
+
+    // Saving what was loaded writes the same rows again.
+    const auto rows = [] {
+        QStringList rows;
+        QSqlQuery q(connMain());
+        q.exec(QStringLiteral("select FFlag, FLeft, FTop, FWidth, FHeight, FFml from PPVCHFMT"));
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < 6; ++i)
+                values << q.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    };
+    const QStringList before = rows();
+    again.controller().nudge(1, 0);
+    again.controller().nudge(-1, 0);
+    ASSERT_TRUE(again.SaveFormat());
+    EXPECT_EQ(rows(), before);
+}
+
+TEST_F(DesignerWindow, BackgroundPictureIsCopiedIntoTheImagesFolder) {
+    const QString outside = dir.file(QStringLiteral("form.png"));
+    QImage form(300, 200, QImage::Format_RGB32);
+    form.fill(Qt::yellow);
+    form.save(outside);
+    prompter->answerFile(outside);
+    action(dsn->backgroundMenu(), "nLoadImgBG")->trigger();
+    const QString name = ctl().tmpl().backgroundFile;
+    EXPECT_TRUE(name.startsWith(QStringLiteral("img")));
+    EXPECT_TRUE(QFile::exists(TfrmFmtDsn::ImageDir() + name));
+    EXPECT_EQ(surface()->background().size(), QSize(300, 200));
+
+    // A picture already in the folder keeps its name.
+    prompter->answerFile(TfrmFmtDsn::ImageDir() + name);
+    action(dsn->backgroundMenu(), "nLoadImgBG")->trigger();
+    EXPECT_EQ(ctl().tmpl().backgroundFile, name);
+
+    action(dsn->backgroundMenu(), "nHideImgBG")->trigger();
+    EXPECT_FALSE(surface()->backgroundVisible());
+    action(dsn->backgroundMenu(), "nClearImgBG")->trigger();
+    EXPECT_TRUE(ctl().tmpl().backgroundFile.isEmpty());
+    EXPECT_TRUE(surface()->background().isNull());
+    EXPECT_TRUE(QFile::exists(TfrmFmtDsn::ImageDir() + name)) << "the file stays";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(surface()->background().size(), QSize(300, 200));
+}

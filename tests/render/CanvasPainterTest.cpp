@@ -1,0 +1,97 @@
+#include "RenderFixture.h"
+#include "printing/render/TemplateCanvasPainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage paintCanvas(const Template& t, double zoom, QSize size = QSize(400, 300)) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    TemplateCanvasPainter::paint(p, t, zoom);
+    return img;
+}
+
+bool isBlue(QRgb c) {
+    return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80;
+}
+bool isBlack(QRgb c) {
+    return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+int countAlongRow(const QImage& img, int y, int x1, int x2, bool (*pred)(QRgb)) {
+    int n = 0;
+    for (int x = x1; x <= x2; ++x)
+        n += pred(img.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Sides that do not print stay visible as a blue dash-dot-dot outline; sides
+// that print are solid black, at every zoom of the canvas.
+TEST(CanvasPainter, LabelOutlineShowsPrintedAndUnprintedSides) {
+    for (double zoom : {1.0, 2.0}) {
+        Template t;
+        TemplateLabel label = MakeLabel(20, 20, 100, 30, QString());
+        label.transparent = true;
+        label.drawTop = true;
+        t.add(label);
+        const QImage img = paintCanvas(t, zoom);
+        const int left = int(20 * zoom), right = int(119 * zoom);
+        const int top = int(20 * zoom), bottom = int(49 * zoom);
+        EXPECT_EQ(countAlongRow(img, top, left, right, isBlack), right - left + 1) << zoom;
+        const int blue = countAlongRow(img, bottom, left, right, isBlue);
+        EXPECT_GT(blue, (right - left) / 3) << zoom;
+        EXPECT_LT(blue, right - left + 1) << "dashed, not solid, at zoom " << zoom;
+    }
+}
+
+// The canvas shows where the data comes from, in grey: a label's text is its
+// prefix, formula and suffix, never black ink the paper would show.
+TEST(CanvasPainter, LabelTextIsGreyFormula) {
+    Template t;
+    TemplateLabel label =
+        MakeLabel(10, 10, 300, 40, QStringLiteral("收件人"), QStringLiteral("寄:"));
+    label.font.height = -24;
+    t.add(label);
+    const QImage img = paintCanvas(t, 1);
+    int grey = 0, black = 0;
+    for (int y = 13; y < 48; ++y) {
+        for (int x = 16; x < 300; ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (isBlack(c))
+                ++black;
+            else if (qGray(c) < 200 && std::abs(qRed(c) - qBlue(c)) < 10)
+                ++grey;
+        }
+    }
+    EXPECT_GT(grey, 40);
+    EXPECT_EQ(black, 0);
+}
+
+// A grid that prints no lines still shows them on the canvas, dotted grey; one
+// that prints them shows them black exactly where the print engine puts them.
+TEST(CanvasPainter, GridLinesShowWhetherOrNotTheyPrint) {
+    for (bool printed : {false, true}) {
+        Template t;
+        TemplateGrid grid;
+        grid.left = 10;
+        grid.top = 10;
+        grid.printGridLine = printed;
+        grid.columns.push_back(MakeColumn(QStringLiteral("品名"), QStringLiteral("品名"), 80));
+        grid.recomputeSize();
+        t.add(grid);
+        const QImage img = paintCanvas(t, 1);
+        const int y = 10 + 16 + 8; // inside the first body row
+        const QRgb leftEdge = img.pixel(10, y);
+        if (printed)
+            EXPECT_TRUE(isBlack(leftEdge));
+        else
+            EXPECT_FALSE(isBlack(leftEdge));
+        EXPECT_LT(qGray(img.pixel(10, 10)), 250) << "the top line is drawn, printed " << printed;
+    }
+}
