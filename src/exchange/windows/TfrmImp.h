@@ -1,0 +1,70 @@
+#pragma once
+
+#include "exchange/import/ImportMapping.h"
+#include "shell/main/TfrmBase.h"
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class SheetReader;
+class SheetTableModel;
+
+// "导入数据": brings waybills from an Excel, Access or Paradox file into
+// the waybill table. The user opens a file, picks a sheet, thins or edits
+// its rows in the grid (the file is never touched), maps the standard items
+// to column numbers and imports.
+class TfrmImp : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmImp(ImportMapping::Kind kind, QWidget* parent = nullptr);
+    ~TfrmImp() override;
+
+    static QString Caption(ImportMapping::Kind kind);
+    static QString FileFilter(ImportMapping::Kind kind);
+
+    void btnOpenClick();
+    // Reads the sheet of that row of listBoxTab into the grid.
+    void listBoxTabDblClick(int row);
+    void btnImpClick();
+    void nDeleteRowClick();
+    void nBestFitClick();
+    void nAutoFitClick(bool on);
+    void nSetColumnClick(const QString& item);
+
+    // The mapping as the list shows it.
+    ImportMapping Mapping() const;
+
+    QTableWidget* valList;
+    QCheckBox* chkDefaultSender;
+    QListWidget* listBoxTab;
+    QTableView* grid;
+    QLabel* lblCount;
+    QPushButton* btnOpen;
+    QPushButton* btnImp;
+    QPushButton* btnClose;
+    QMenu* popGrid;
+    QAction* nDeleteRow;
+    QAction* nBestFit;
+    QAction* nAutoFit;
+    QMenu* nSetColumn;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fillMapping(const ImportMapping& mapping);
+    void closeSheet();
+    void updateRowState();
+    void fitColumns();
+
+    ImportMapping::Kind m_kind;
+    std::unique_ptr<SheetReader> m_reader;
+    SheetTableModel* m_model;
+};
