@@ -164,6 +164,7 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
         edWid->setValue(0);
         edHgh->setValue(0);
         m_label.prefixText = QStringLiteral("标签字体预览");
+        m_label.setRect(QRect(0, 0, 160, 30));
         m_label.formula.clear();
         m_label.suffixText.clear();
     }

@@ -1,8 +1,10 @@
+#include "core/Settings.h"
 #include "core/TdmMain.h"
 #include "designer/DesignSurface.h"
 #include "designer/TAlignFrm.h"
 #include "designer/TFenBuFrm.h"
 #include "designer/TfrmFmtDsn.h"
+#include "designer/TfrmPageFmt.h"
 #include "printing/template/TemplateStore.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -73,7 +76,11 @@ protected:
         dsn->LoadFormat(kCode);
         dsn->resize(1024, 768);
         dsn->show();
-        // Window shortcuts (Ctrl+C, Ctrl+Z, …) need the active window.
+        reactivate();
+    }
+    // Window shortcuts (Ctrl+C, Ctrl+Z, …) need the active window, which
+    // a closed modal dialog hands back.
+    void reactivate() {
         dsn->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dsn.get()));
     }
@@ -185,9 +192,7 @@ TEST_F(DesignerWindow, BandSelectsLabelsThenNudgeAlignCopyPaste) {
     EXPECT_EQ(boxOf(b).top(), 299 + 20 - 1);
     EXPECT_EQ(boxOf(b).width(), 80);
 
-    // Back from the dialogs, the designer is the active window again.
-    dsn->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dsn.get()));
+    reactivate();
 
     key(Qt::Key_C, Qt::ControlModifier);
     key(Qt::Key_V, Qt::ControlModifier);
@@ -307,4 +312,35 @@ TEST_F(DesignerWindow, BackgroundPictureIsCopiedIntoTheImagesFolder) {
     EXPECT_TRUE(QFile::exists(TfrmFmtDsn::ImageDir() + name)) << "the file stays";
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(surface()->background().size(), QSize(300, 200));
+}
+
+// Paper settings are stored as soon as the page dialog closes, and an undo
+// stores the earlier ones again; the surface follows the paper.
+TEST_F(DesignerWindow, PageSetUpResizesTheSurfaceAndUndoes) {
+    EXPECT_EQ(ctl().surfaceSize(), QSize(794, 1123));
+    whenShown<TfrmPageFmt>([](TfrmPageFmt& d) {
+        EXPECT_EQ(d.lbePaperWidth->value(), 2100);
+        d.lbePaperWidth->setValue(2300);
+        d.lbePaperLength->setValue(1270);
+        d.edPagePerLeaf->setValue(2);
+        d.accept();
+    });
+    dsn->spbSetPgClick();
+    EXPECT_EQ(ctl().surfaceSize(), QSize(869, 480));
+    EXPECT_EQ(surface()->size(), QSize(869, 480));
+    const QString flag = TemplateStore::settingsFlag(kCode);
+    EXPECT_EQ(ReadPgSet(QStringLiteral("PAPERWIDTH"), flag), QStringLiteral("2300"));
+    EXPECT_EQ(ReadPgSet(QStringLiteral("PAPERSIZE"), flag), QStringLiteral("256"));
+    EXPECT_EQ(ctl().tmpl().page.pagePerLeaf, 2);
+    EXPECT_TRUE(dsn->modified());
+
+    dsn->setZoom(2.0);
+    EXPECT_EQ(surface()->size(), QSize(1738, 960));
+    dsn->setZoom(1.0);
+
+    reactivate();
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ctl().surfaceSize(), QSize(794, 1123));
+    EXPECT_EQ(ReadPgSet(QStringLiteral("PAPERWIDTH"), flag), QStringLiteral("2100"));
+    EXPECT_FALSE(dsn->modified());
 }

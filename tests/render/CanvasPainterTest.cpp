@@ -95,3 +95,55 @@ TEST(CanvasPainter, GridLinesShowWhetherOrNotTheyPrint) {
         EXPECT_LT(qGray(img.pixel(10, 10)), 250) << "the top line is drawn, printed " << printed;
     }
 }
+
+// What the canvas draws at 96 dpi is where the paper gets it: every line the
+// print engine draws for a label's borders and a grid is on the canvas too,
+// and texts stand on the same baselines.
+TEST(CanvasPainter, LinesAndBaselinesMatchThePrintedPage) {
+    RenderDb db;
+    auto data = db.table(QStringLiteral("wb"), QStringLiteral("品名 TEXT, 数量 TEXT"),
+                         {{QStringLiteral("样品"), QStringLiteral("2")}});
+    Template t;
+    TemplateLabel label = MakeLabel(40, 30, 200, 24, QStringLiteral("品名"));
+    label.drawBottom = true;
+    label.drawLeft = true;
+    t.add(label);
+    TemplateGrid grid;
+    grid.left = 40;
+    grid.top = 100;
+    grid.bodyRowCount = 2;
+    grid.printGridLine = true;
+    grid.columns.push_back(MakeColumn(QStringLiteral("品名"), QStringLiteral("品名"), 120));
+    grid.columns.push_back(MakeColumn(QStringLiteral("数量"), QStringLiteral("数量"), 60));
+    grid.recomputeSize();
+    t.add(grid);
+
+    const RenderedJob printed = RenderToRecorder(t, data.get());
+    RecordingDevice canvas(QSize(794, 1123), 96);
+    {
+        QPainter p(&canvas);
+        TemplateCanvasPainter::paint(p, t, 1.0);
+    }
+    const auto key = [](const QLineF& l) {
+        const QPointF a = l.p1(), b = l.p2();
+        return (a.x() < b.x() || (a.x() == b.x() && a.y() <= b.y())) ? QLineF(a, b) : QLineF(b, a);
+    };
+    QList<QLineF> onCanvas;
+    for (const RecordingDevice::Line& l : canvas.strokes())
+        onCanvas << key(l.line);
+    ASSERT_FALSE(printed.device->strokes().isEmpty());
+    for (const RecordingDevice::Line& l : printed.device->strokes())
+        EXPECT_TRUE(onCanvas.contains(key(l.line)))
+            << l.line.x1() << "," << l.line.y1() << " - " << l.line.x2() << "," << l.line.y2();
+
+    // The label's formula on the canvas and its value on paper share a baseline.
+    const auto baselineOf = [](const RecordingDevice& d, const QString& text) {
+        for (const RecordingDevice::Text& run : d.lines()) {
+            if (run.text == text)
+                return run.pos;
+        }
+        return QPointF(-1, -1);
+    };
+    EXPECT_EQ(baselineOf(canvas, QStringLiteral("品名")).y(),
+              baselineOf(*printed.device, QStringLiteral("样品")).y());
+}
