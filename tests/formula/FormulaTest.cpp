@@ -262,6 +262,30 @@ TEST(Formula, SumsAndCounts) {
     EXPECT_EQ(result, QStringLiteral("'"));
 }
 
+// The print engine keeps counts and sums only for templates whose formulas
+// read them, so a call that is missed here prints a zero sum.
+TEST(Formula, SumCallsAreFoundInFormulas) {
+    const struct {
+        const char* formula;
+        bool usesSums;
+    } cases[] = {
+        {"SumByPage(运费)", true},
+        {"sumbypage (运费)", true},
+        {"SMALLTOBIG(LEIJI(运费))", true},
+        {"'合计'+XIAOJI(运费)", true},
+        {"SumByTotal(运费)*2", true},
+        {"CountByPage()", true},
+        {"IF(1=1,CountByTotal(),0)", true},
+        {"收件人", false},
+        {"SumByPage", false},
+        {"我的SumByPage(运费)", false},
+        {"SumByPageX(运费)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormulaUsesSums(QString::fromUtf8(c.formula)), c.usesSums) << c.formula;
+}
+
 TEST(Formula, TextFunctionsCountGbkBytes) {
     checkAll({
         {"SPACER('收件人',' ')", "'收 件 人"},

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QMutex>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <zint.h>
 
@@ -212,7 +213,11 @@ QString BarcodePainter::paint(QPainter& painter, const QRectF& rect, const Barco
 
     painter.save();
     painter.setPen(Qt::NoPen);
-    const QBrush ink(Qt::black);
+    painter.setBrush(Qt::black);
+    // All bars in one call: a fill per bar costs the PDF writer a graphics
+    // state of its own for each of them.
+    QVarLengthArray<QRectF, 128> bars;
+    bars.reserve(qsizetype(sym->bars.size()));
     for (const QRectF& b : sym->bars) {
         double top = b.top() * sy;
         double bottom = std::min(b.top() * sy + sym->barHeight * sy, barsBottom);
@@ -220,10 +225,10 @@ QString BarcodePainter::paint(QPainter& painter, const QRectF& rect, const Barco
         // the widths, so they stay proportionate however the symbol is stretched.
         if (b.bottom() > sym->barHeight + 1e-6)
             bottom = std::min(barsBottom + (b.bottom() - sym->barHeight) * sx, rect.height());
-        painter.fillRect(
-            QRectF(rect.left() + b.left() * sx, rect.top() + top, b.width() * sx, bottom - top),
-            ink);
+        bars.append(
+            QRectF(rect.left() + b.left() * sx, rect.top() + top, b.width() * sx, bottom - top));
     }
+    painter.drawRects(bars.constData(), int(bars.size()));
     if (withText) {
         painter.setFont(font);
         painter.setPen(textColour);

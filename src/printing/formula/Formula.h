@@ -41,3 +41,8 @@ using FormulaResolver = std::function<QString(const QString& name, const QString
 void EvaluateFormula(const QString& expression, const QString& displayFormat,
                      const SumList* sumList, QString& result, bool dataOnly,
                      const FormulaResolver& resolver);
+
+// Whether the formula calls a function that reads the print engine's page or
+// running counts and sums (SUMBYPAGE, LEIJI, COUNTBYTOTAL, …); the engine
+// keeps them only for templates that do.
+bool FormulaUsesSums(const QString& formula);

@@ -15,6 +15,22 @@ namespace {
 // exhausting the stack.
 constexpr int kMaxNesting = 64;
 
+// The functions that read the print engine's counts and sums, and the prefix
+// of the entries each one reads.
+struct SumFunction {
+    QStringView name;
+    QStringView prefix;
+};
+constexpr SumFunction kSumFunctions[] = {
+    {u"SUMBYPAGE", u"SumByPage@"},     {u"XIAOJI", u"SumByPage@"},
+    {u"SUMBYTOTAL", u"SumByTotal@"},   {u"LEIJI", u"SumByTotal@"},
+    {u"COUNTBYPAGE", u"CountByPage@"}, {u"COUNTBYTOTAL", u"CountByTotal@"},
+};
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
 [[noreturn]] void syntaxError() {
     throw EFmlEval();
 }
@@ -483,8 +499,8 @@ QString FormulaEvaluator::call(const QString& callText) {
         ApplyDisplayFormat(text, m_context.displayFormat);
         return marked(text);
     };
-    auto sum = [&](const QString& prefix) {
-        const QString key = prefix + literal(args);
+    auto sum = [&](QStringView prefix) {
+        const QString key = prefix.toString() + literal(args);
         return formatted(m_context.sumList ? m_context.sumList->value(key) : QString());
     };
 
@@ -554,14 +570,10 @@ QString FormulaEvaluator::call(const QString& callText) {
         ApplyDisplayFormat(text, m_context.displayFormat);
         return marked(ChineseNumerals::smallToBig(text, m_context.dataOnly));
     }
-    if (name == u"SUMBYPAGE" || name == u"XIAOJI")
-        return sum(QStringLiteral("SumByPage@"));
-    if (name == u"SUMBYTOTAL" || name == u"LEIJI")
-        return sum(QStringLiteral("SumByTotal@"));
-    if (name == u"COUNTBYPAGE")
-        return sum(QStringLiteral("CountByPage@"));
-    if (name == u"COUNTBYTOTAL")
-        return sum(QStringLiteral("CountByTotal@"));
+    for (const SumFunction& f : kSumFunctions) {
+        if (name == f.name)
+            return sum(f.prefix);
+    }
     if (name == u"SPACER") {
         QString text = unmarked(next()).toString();
         ApplyDisplayFormat(text, m_context.displayFormat);
@@ -610,4 +622,20 @@ void SkipArgument(QString& rest) {
     qsizetype pos = 0;
     FormulaEvaluator::skipArgument(rest, pos);
     rest.remove(0, pos);
+}
+
+bool FormulaUsesSums(const QString& formula) {
+    for (const SumFunction& f : kSumFunctions) {
+        for (qsizetype at = formula.indexOf(f.name, 0, Qt::CaseInsensitive); at >= 0;
+             at = formula.indexOf(f.name, at + 1, Qt::CaseInsensitive)) {
+            if (at > 0 && isNameChar(formula[at - 1]))
+                continue;
+            qsizetype after = at + f.name.size();
+            while (after < formula.size() && formula[after].isSpace())
+                ++after;
+            if (after < formula.size() && formula[after] == u'(')
+                return true;
+        }
+    }
+    return false;
 }

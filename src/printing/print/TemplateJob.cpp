@@ -12,6 +12,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -26,6 +29,30 @@ struct ActiveJob {
     ~ActiveJob() { --g_activeJobs; }
     ActiveJob(const ActiveJob&) = delete;
     ActiveJob& operator=(const ActiveJob&) = delete;
+};
+
+// Qt's PDF writer sets up large compression buffers for every page and frees
+// them again; left to its defaults the C library hands that memory back to
+// the system each time and the next page faults it in anew, which costs a
+// batch job more than drawing its pages. For the length of a job the memory
+// stays in the process; afterwards it is returned.
+class JobMemory {
+public:
+    JobMemory() {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    }
+    ~JobMemory() {
+#ifdef __GLIBC__
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+#endif
+    }
+    JobMemory(const JobMemory&) = delete;
+    JobMemory& operator=(const JobMemory&) = delete;
 };
 
 PrintTarget targetFor(QPrinter& printer) {
@@ -137,6 +164,7 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
 
 void TemplateJob::render(QPainter& painter, QPrinter& printer, const QString& groupField) {
     ActiveJob active;
+    JobMemory memory;
     try {
         PrintTarget target = targetFor(printer);
         TPrintDBGridEh grid(m_form);

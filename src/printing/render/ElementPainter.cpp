@@ -44,6 +44,9 @@ QFont deviceFont(const TemplateFont& f, double scale) {
 // kept inside its rectangle. Tab stops lie eight average characters of the
 // font apart, as on the forms' home platform; Qt's fixed default of 80 device
 // pixels would push the text after a tab off a high-resolution label.
+// drawText clips to the rectangle by itself when the text overflows it; a clip
+// of our own around every label would cost the PDF writer a saved graphics
+// state per label and change nothing on paper.
 void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text) {
     if (rect.width() <= 0 || rect.height() <= 0 || text.isEmpty())
         return;
@@ -57,10 +60,16 @@ void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& t
     QString shown = text;
     if (flags & Qt::TextSingleLine)
         shown.replace(u'\r', u' ').replace(u'\n', u' ');
-    p.save();
-    p.setClipRect(rect, Qt::IntersectClip);
     p.drawText(QRectF(rect), shown, option);
-    p.restore();
+}
+
+// Text elements set the font and colour they draw with and leave them set:
+// the next label mostly uses the same ones, and whatever draws lines or fills
+// sets its own pen first.
+void useTextStyle(QPainter& p, const QFont& font, const QColor& color) {
+    if (p.font() != font)
+        p.setFont(font);
+    p.setPen(color);
 }
 
 int columnWidth(const TemplateGridColumn& c) {
@@ -149,10 +158,8 @@ void ElementPainter::labelOutline(const TemplateLabel& label, const QRect& rect)
 void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, const QString& value,
                                bool dataOnly) {
     QRect r = padded(rect);
-    m_painter.save();
     const QFont font = deviceFont(label.font, m_map.scaleY);
-    m_painter.setFont(font);
-    m_painter.setPen(m_design ? QColor(128, 128, 128) : label.font.qcolor());
+    useTextStyle(m_painter, font, m_design ? QColor(128, 128, 128) : label.font.qcolor());
     QString text;
     if (dataOnly) {
         // The prefix is on the form already: leave its room and print the value.
@@ -165,7 +172,6 @@ void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, co
     drawClippedText(m_painter, r,
                     int(horizontal(label.alignment) | vertical(label.layout)) | Qt::TextWordWrap,
                     text);
-    m_painter.restore();
 }
 
 void ElementPainter::picture(const QRect& rect, const QImage& image) {
@@ -198,14 +204,11 @@ QRect ElementPainter::gridCell(const TemplateGrid& grid, int column, int set, in
 
 void ElementPainter::gridCellText(const TemplateGrid& grid, int column, const QRect& cell,
                                   const QString& text) {
-    m_painter.save();
-    m_painter.setFont(deviceFont(grid.font, m_map.scaleY));
-    m_painter.setPen(grid.font.qcolor());
+    useTextStyle(m_painter, deviceFont(grid.font, m_map.scaleY), grid.font.qcolor());
     drawClippedText(m_painter, padded(cell),
                     int(horizontal(grid.columns[size_t(column)].align) | Qt::AlignVCenter) |
                         Qt::TextWordWrap,
                     text);
-    m_painter.restore();
 }
 
 int ElementPainter::gridRowBottom(const TemplateGrid& grid, int row) const {

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QStringList>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -57,8 +58,9 @@ void InstallPrintFontSubstitutions() {
         QFont::insertSubstitutions(QString::fromLatin1(latin), cjkFamilies());
 }
 
-QFont PrintFont(const QString& name, int height, int style, double scale) {
-    InstallPrintFontSubstitutions();
+namespace {
+
+QFont makePrintFont(const QString& name, int height, int style, double scale) {
     QFont font;
     QStringList families;
     const QString face = name.trimmed();
@@ -85,4 +87,35 @@ QFont PrintFont(const QString& name, int height, int style, double scale) {
     }
     font.setPixelSize(std::max(1, int(std::lround(em * scale))));
     return font;
+}
+
+} // namespace
+
+QFont PrintFont(const QString& name, int height, int style, double scale) {
+    InstallPrintFontSubstitutions();
+    // A batch job asks for the same few fonts on every page. Handing out the
+    // same QFont keeps its resolved font engines, where a new one would repeat
+    // the family and fallback search each time.
+    struct Key {
+        QString name;
+        int height;
+        int style;
+        double scale;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        QFont font;
+    };
+    thread_local std::vector<Entry> fonts;
+    const Key key{name, height, style, scale};
+    for (const Entry& e : fonts) {
+        if (e.key == key)
+            return e.font;
+    }
+    // Templates use a handful of fonts; a bound keeps a pathological one small.
+    if (fonts.size() >= 64)
+        fonts.clear();
+    fonts.push_back({key, makePrintFont(name, height, style, scale)});
+    return fonts.back().font;
 }

@@ -156,6 +156,24 @@ int pictureFieldFor(const DataSet* ds, const QString& formula) {
     return -1;
 }
 
+// Whether any element reads the counts and sums; keeping them costs every
+// record a pass over all fields, wasted on a template that prints none.
+bool usesSums(const Template& tmpl) {
+    for (const TemplateElement& e : tmpl.elements()) {
+        if (const TemplateLabel* label = e.label(); label && FormulaUsesSums(label->formula))
+            return true;
+        if (const TemplateBarcode* code = e.barcode(); code && FormulaUsesSums(code->formula))
+            return true;
+        if (const TemplateGrid* grid = e.grid()) {
+            for (const TemplateGridColumn& c : grid->columns) {
+                if (FormulaUsesSums(c.fml))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool isSummable(const DataSet::Field& f) {
     switch (f.type.id()) {
     case QMetaType::QDate:
@@ -227,10 +245,13 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
         QString byPage, byTotal;
     };
     std::vector<SumField> sumFields;
+    const bool sums = usesSums(*tmpl);
     form.sumList.clear();
-    form.sumList.setValue(kCountByPage, QStringLiteral("0"));
-    form.sumList.setValue(kCountByTotal, QStringLiteral("0"));
-    if (ds) {
+    if (sums) {
+        form.sumList.setValue(kCountByPage, QStringLiteral("0"));
+        form.sumList.setValue(kCountByTotal, QStringLiteral("0"));
+    }
+    if (ds && sums) {
         for (int i = 0; i < ds->fieldCount(); ++i) {
             const DataSet::Field& f = ds->field(i);
             if (!f.visible)
@@ -242,6 +263,8 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
         }
     }
     const auto accumulate = [&](int row) {
+        if (!sums)
+            return;
         addTo(form.sumList, kCountByPage, 1);
         addTo(form.sumList, kCountByTotal, 1);
         for (const SumField& f : sumFields) {
@@ -278,7 +301,8 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
                 lastGroup = value;
                 form.classPageNumber = 1;
                 form.classPageCount = ceilDiv(runLength(row), perCopy);
-                resetEntries(form.sumList, {kSumByTotal, kCountByTotal});
+                if (sums)
+                    resetEntries(form.sumList, {kSumByTotal, kCountByTotal});
             } else {
                 ++form.classPageNumber;
             }
@@ -286,7 +310,8 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
             form.classPageNumber = form.pageNumber;
             form.classPageCount = form.pageCount;
         }
-        resetEntries(form.sumList, {kSumByPage, kCountByPage});
+        if (sums)
+            resetEntries(form.sumList, {kSumByPage, kCountByPage});
 
         int printedRows = 0;
         if (!empty) {
