@@ -128,12 +128,71 @@ struct DataSet::Impl {
     QVector<Row> preApplyRows, preApplyBaseline;
     QVector<QVector<QVariant>> preApplyDeleted;
 
+    // Paged reading (read-only data sets with pageRows > 0): `rows` holds
+    // the rows from `base` on, read forward from `reader`; `total` is the
+    // row count taken when the data set was opened.
+    int pageRows = 0;
+    bool paged = false;
+    int base = 0;
+    int total = 0;
+    QString statement;
+    std::optional<QSqlQuery> reader;
+
     QSqlDatabase conn() const { return db ? *db : connMain(); }
+    int count() const { return paged ? total : int(rows.size()); }
+    // The row at `abs` (0-based over the whole result). Paged, rows behind
+    // the window are read again from the start, rows ahead are read on.
+    Row& rowAt(int abs);
+    void readPage();
+    void restartReader();
     int keyIndex() const
     {
         return keyField.isEmpty() ? -1 : fieldByName.value(keyField.toLower(), -1);
     }
 };
+
+namespace {
+Row readRow(const QSqlQuery& q, int columns)
+{
+    Row r;
+    r.values.resize(columns);
+    for (int i = 0; i < columns; ++i)
+        r.values[i] = q.value(i);
+    return r;
+}
+} // namespace
+
+Row& DataSet::Impl::rowAt(int abs)
+{
+    if (!paged)
+        return rows[abs];
+    if (abs < base)
+        restartReader();
+    while (abs >= base + int(rows.size()))
+        readPage();
+    return rows[abs - base];
+}
+
+void DataSet::Impl::readPage()
+{
+    // Two pages stay in memory, so stepping back a row or two never re-reads.
+    if (rows.size() >= 2 * pageRows) {
+        rows.remove(0, pageRows);
+        base += pageRows;
+    }
+    const qsizetype before = rows.size();
+    while (rows.size() < before + pageRows && reader->next())
+        rows.push_back(readRow(*reader, int(fields.size())));
+    if (rows.size() == before)
+        throw AppError(QStringLiteral("数据在读取过程中被删除了，请重新打开后再试。"));
+}
+
+void DataSet::Impl::restartReader()
+{
+    reader = execBound(conn(), statement, params);
+    rows.clear();
+    base = 0;
+}
 
 DataSet::DataSet(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
 
@@ -222,6 +281,16 @@ bool DataSet::readOnly() const
 {
     return d->readOnly;
 }
+void DataSet::setPageRows(int rows)
+{
+    d->pageRows = std::max(0, rows);
+}
+
+int DataSet::pageRows() const
+{
+    return d->pageRows;
+}
+
 void DataSet::setReadOnly(bool readOnly)
 {
     d->readOnly = readOnly;
@@ -294,6 +363,15 @@ void DataSet::open()
             statement += QStringLiteral(" order by ") + parts.join(QStringLiteral(", "));
         }
     }
+    d->paged = d->pageRows > 0 && d->readOnly && !d->cached;
+    d->statement = statement;
+    d->base = 0;
+    if (d->paged) {
+        QSqlQuery counter = execBound(
+            db, QStringLiteral("select count(*) from (") + statement + QStringLiteral(") as n_"),
+            d->params);
+        d->total = counter.next() ? counter.value(0).toInt() : 0;
+    }
     QSqlQuery q = execBound(db, statement, d->params);
 
     const QSqlRecord rec = q.record();
@@ -350,24 +428,24 @@ void DataSet::open()
     }
 
     d->rows.clear();
-    const int n = rec.count();
-    while (q.next()) {
-        Row r;
-        r.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            r.values[i] = q.value(i);
-        d->rows.push_back(std::move(r));
+    if (d->paged) {
+        d->reader = std::move(q);
+        if (d->total > 0)
+            d->readPage();
+    } else {
+        while (q.next())
+            d->rows.push_back(readRow(q, rec.count()));
+        d->rows.squeeze();
     }
-    d->rows.squeeze();
     d->deleted.clear();
     d->baseline = d->cached ? d->rows : QVector<Row>();
     d->canRollback = false;
     d->active = true;
     d->state = State::Browse;
     d->modified = false;
-    d->cur = d->rows.isEmpty() ? -1 : 0;
+    d->cur = d->count() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->rows.isEmpty();
+    d->eof = d->count() == 0;
     if (!d->disable) {
         emit rowsReset();
         emit stateChanged(d->state);
@@ -386,6 +464,8 @@ void DataSet::close()
     d->active = false;
     d->state = State::Inactive;
     d->rows.clear();
+    d->reader.reset();
+    d->total = d->base = 0;
     d->baseline.clear();
     d->deleted.clear();
     d->canRollback = false;
@@ -464,7 +544,7 @@ void DataSet::notifyFieldsChanged()
 
 int DataSet::recordCount() const
 {
-    return int(d->rows.size());
+    return d->count();
 }
 int DataSet::recNo() const
 {
@@ -472,7 +552,7 @@ int DataSet::recNo() const
 }
 bool DataSet::isEmpty() const
 {
-    return d->rows.isEmpty();
+    return d->count() == 0;
 }
 bool DataSet::bof() const
 {
@@ -502,12 +582,12 @@ void DataSet::moveTo(int row)
     if (!d->active)
         return;
     const int leaving = d->cur;
-    const int before = int(d->rows.size());
+    const int before = d->count();
     checkBrowseMode(*this);
     // An untouched new row vanished on leaving it; rows behind it moved up.
-    if (int(d->rows.size()) < before && row > leaving)
+    if (d->count() < before && row > leaving)
         --row;
-    const int n = int(d->rows.size());
+    const int n = d->count();
     if (n == 0) {
         d->bof = d->eof = true;
         return;
@@ -517,6 +597,7 @@ void DataSet::moveTo(int row)
         return;
     if (beforeScroll)
         beforeScroll(*this);
+    d->rowAt(row);
     d->cur = row;
     d->bof = d->eof = false;
     if (!d->disable)
@@ -529,21 +610,21 @@ void DataSet::first()
 {
     moveTo(0);
     d->bof = true;
-    d->eof = d->rows.isEmpty();
+    d->eof = d->count() == 0;
 }
 
 void DataSet::last()
 {
-    moveTo(int(d->rows.size()) - 1);
+    moveTo(d->count() - 1);
     d->eof = true;
-    d->bof = d->rows.isEmpty();
+    d->bof = d->count() == 0;
 }
 
 void DataSet::next()
 {
     if (!d->active)
         return;
-    if (d->cur >= int(d->rows.size()) - 1) {
+    if (d->cur >= d->count() - 1) {
         checkBrowseMode(*this);
         d->eof = true;
         return;
@@ -569,8 +650,8 @@ bool DataSet::locate(const QString& field, const QVariant& value, Qt::CaseSensit
     if (!d->active || col < 0)
         return false;
     checkBrowseMode(*this);
-    for (int r = 0; r < d->rows.size(); ++r) {
-        if (matches(d->rows.at(r).values.at(col), value, cs)) {
+    for (int r = 0; r < d->count(); ++r) {
+        if (matches(d->rowAt(r).values.at(col), value, cs)) {
             scrollTo(r);
             return true;
         }
@@ -597,8 +678,8 @@ DataSet::Bookmark DataSet::bookmark() const
     if (!d->active || d->cur < 0)
         return {};
     const int key = d->keyIndex();
-    if (key >= 0 && !d->rows.at(d->cur).values.at(key).isNull())
-        return d->rows.at(d->cur).values.at(key);
+    if (key >= 0 && !d->rowAt(d->cur).values.at(key).isNull())
+        return d->rowAt(d->cur).values.at(key);
     return QVariantList{d->cur}; // a position; keys are never lists
 }
 
@@ -609,7 +690,7 @@ bool DataSet::gotoBookmark(const Bookmark& mark)
     checkBrowseMode(*this);
     if (mark.typeId() == QMetaType::QVariantList) {
         const int pos = mark.toList().value(0).toInt();
-        if (pos < 0 || pos >= d->rows.size())
+        if (pos < 0 || pos >= d->count())
             return false;
         scrollTo(pos);
         return true;
@@ -617,8 +698,8 @@ bool DataSet::gotoBookmark(const Bookmark& mark)
     const int key = d->keyIndex();
     if (key < 0)
         return false;
-    for (int r = 0; r < d->rows.size(); ++r) {
-        if (matches(d->rows.at(r).values.at(key), mark, Qt::CaseSensitive)) {
+    for (int r = 0; r < d->count(); ++r) {
+        if (matches(d->rowAt(r).values.at(key), mark, Qt::CaseSensitive)) {
             scrollTo(r);
             return true;
         }
@@ -633,14 +714,14 @@ QVariant DataSet::value(const QString& field) const
     const int col = fieldIndex(field);
     if (!d->active || d->cur < 0 || col < 0)
         return {};
-    return d->rows.at(d->cur).values.at(col);
+    return d->rowAt(d->cur).values.at(col);
 }
 
 QVariant DataSet::value(int row, int column) const
 {
-    if (!d->active || row < 0 || row >= d->rows.size() || column < 0 || column >= d->fields.size())
+    if (!d->active || row < 0 || row >= d->count() || column < 0 || column >= d->fields.size())
         return {};
-    return d->rows.at(row).values.at(column);
+    return d->rowAt(row).values.at(column);
 }
 
 void DataSet::setValue(const QString& field, const QVariant& value)

@@ -62,6 +62,15 @@ public:
     bool cachedUpdates() const;
     bool readOnly() const;
     void setReadOnly(bool readOnly);
+    // A read-only data set may keep only a few pages of its rows in memory:
+    // open() counts the rows first, and rows are read on as the current row
+    // (or a value asked for) moves forward; going further back than the
+    // page before re-reads from the start. For data walked from first to
+    // last, such as a print job's, whose memory then stays the same however
+    // many rows there are. 0 (the default) keeps every row. Takes effect at
+    // the next open().
+    void setPageRows(int rows);
+    int pageRows() const;
     // The connection statements run on; connMain() unless set.
     void setConnection(const QSqlDatabase& db);
     QSqlDatabase connection() const;

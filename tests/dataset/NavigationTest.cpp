@@ -185,3 +185,68 @@ TEST_F(DataSetNavigation, BookmarksFindRowsByKeyOrPosition)
 }
 
 } // namespace
+
+// A print job walks a paged data set from first to last and looks back a
+// row; a window or grid may jump about. Either way every row must read as
+// the whole data set reads it.
+TEST_F(DataSetFixture, PagedReadOnlyRowsReadLikeTheWholeResult)
+{
+    for (int i = 0; i < 11; ++i)
+        exec("insert into expressList(FNo,qty) values(?,?)",
+             {QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), i});
+    const auto make = [](int pageRows) {
+        auto ds = std::make_unique<DataSet>();
+        ds->setSql("select * from expressList where qty >= ? order by FNo desc", {1});
+        ds->setReadOnly(true);
+        ds->setKeyField("ID");
+        ds->setPageRows(pageRows);
+        ds->open();
+        return ds;
+    };
+    auto whole = make(0);
+    auto paged = make(2);
+    ASSERT_EQ(paged->recordCount(), 10);
+    EXPECT_EQ(column(*paged, "FNo"), column(*whole, "FNo"));
+
+    QStringList walked;
+    for (paged->first(); !paged->eof(); paged->next()) {
+        walked << paged->value("FNo").toString();
+        if (paged->recNo() > 0) {
+            paged->moveTo(paged->recNo() - 1);
+            paged->next();
+        }
+    }
+    EXPECT_EQ(walked, column(*whole, "FNo"));
+    EXPECT_EQ(paged->recNo(), 9);
+
+    const int fno = paged->fieldIndex("FNo");
+    for (int row : {7, 0, 9, 3, 3, 8, 1})
+        EXPECT_EQ(paged->value(row, fno), whole->value(row, fno)) << row;
+
+    ASSERT_TRUE(paged->locate("FNo", "N05"));
+    const DataSet::Bookmark mark = paged->bookmark();
+    paged->last();
+    ASSERT_TRUE(paged->gotoBookmark(mark));
+    EXPECT_EQ(paged->value("FNo").toString(), "N05");
+    EXPECT_EQ(paged->recNo(), 5);
+
+    // Only read-only data sets are paged: an editable one keeps every row.
+    DataSet editable;
+    editable.setSql("select * from expressList order by FNo");
+    editable.setTableName("expressList");
+    editable.setKeyField("ID");
+    editable.setPageRows(2);
+    editable.open();
+    editable.moveTo(5);
+    editable.setValue("toName", "x");
+    editable.post();
+    EXPECT_EQ(rows("select toName from expressList where FNo='N05'"), QStringList{"x"});
+
+    DataSet none;
+    none.setSql("select * from expressList where 1=0");
+    none.setReadOnly(true);
+    none.setPageRows(2);
+    none.open();
+    EXPECT_TRUE(none.isEmpty() && none.eof());
+    EXPECT_EQ(none.recNo(), -1);
+}

@@ -196,6 +196,45 @@ TEST(RenderFlow, PageSumsRestartPerCopyAndTotalsPerGroup) {
     }
 }
 
+// Batch printing reads its rows a page at a time; page numbers, group
+// counts and sums must come out as when every row is in memory, also where
+// a group or a copy spans pages of rows.
+TEST(RenderFlow, RowsReadInPagesPrintLikeRowsInMemory) {
+    RenderDb db;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 9; ++i)
+        rows << QVariantList{i < 4 ? 1 : (i < 5 ? 2 : 3), QStringLiteral("货%1").arg(i), 1.0 + i};
+    Template t;
+    TemplateGrid g = itemGrid(2, 1);
+    g.columns = {MakeColumn(QStringLiteral("名称"), QStringLiteral("名称"), 100)};
+    g.recomputeSize();
+    t.add(g);
+    t.add(MakeLabel(400, 20, 300, 20, QStringLiteral("页号+'/'+页数+' '+分类页号+'/'+分类页数")));
+    t.add(MakeLabel(400, 50, 300, 20, QStringLiteral("SumByPage(运费)+'/'+SumByTotal(运费)")));
+    t.add(MakeLabel(400, 80, 300, 20, QStringLiteral("名称")));
+    JobOptions options;
+    options.groupField = QStringLiteral("ListID");
+    const auto render = [&](int pageRows) {
+        auto data = db.table(QStringLiteral("items%1").arg(pageRows),
+                             QStringLiteral("ListID INTEGER, 名称 TEXT, 运费 DOUBLE"), rows);
+        data->close();
+        data->setReadOnly(true);
+        data->setPageRows(pageRows);
+        data->open();
+        return RenderToRecorder(t, data.get(), options);
+    };
+    const RenderedJob whole = render(0);
+    ASSERT_EQ(whole.pageCount, 5);
+    for (int pageRows : {1, 2, 3}) {
+        SCOPED_TRACE(pageRows);
+        const RenderedJob paged = render(pageRows);
+        EXPECT_EQ(paged.pageCount, whole.pageCount);
+        ASSERT_EQ(paged.device->pageCount(), whole.device->pageCount());
+        for (int p = 0; p < whole.device->pageCount(); ++p)
+            EXPECT_EQ(paged.device->pageTexts(p), whole.device->pageTexts(p)) << "copy " << p;
+    }
+}
+
 TEST(RenderFlow, FollowingLabelMovesBelowTheLastPrintedRow) {
     for (int records : {1, 3}) {
         SCOPED_TRACE(records);

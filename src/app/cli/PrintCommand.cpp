@@ -100,6 +100,9 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     DataSet waybills;
     waybills.setSql(sql, ids);
     waybills.setReadOnly(true);
+    // The job reads the waybills a page at a time as it prints them, so its
+    // memory stays the same however many are printed.
+    waybills.setPageRows(256);
     waybills.open();
     const QHash<int, QString> companies = companyNames();
     for (int i = 0; i < waybills.fieldCount(); ++i) {
