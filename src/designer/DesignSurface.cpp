@@ -3,9 +3,11 @@
 #include "designer/DesignController.h"
 #include "printing/render/TemplateCanvasPainter.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <array>
 #include <cmath>
@@ -167,4 +169,22 @@ void DesignSurface::keyPressEvent(QKeyEvent* event) {
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+bool DesignSurface::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // The hints tell a first-time user that elements are moved by dragging.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const TemplateElement* e = m_ctl.tmpl().find(m_ctl.elementAt(toTemplate(help->pos())));
+    QString hint;
+    if (e && e->label())
+        hint = QStringLiteral("我是文本标签，用鼠标左键点住我拖动可以调整位置噢");
+    else if (e && e->grid() && e->id == m_ctl.selGrid())
+        hint = QStringLiteral("我是数据表格，用鼠标左键点住我拖动可以调整位置噢");
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), hint, this);
+    return true;
 }

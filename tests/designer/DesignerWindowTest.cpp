@@ -3,8 +3,10 @@
 #include "designer/DesignSurface.h"
 #include "designer/TAlignFrm.h"
 #include "designer/TFenBuFrm.h"
+#include "designer/TRuler.h"
 #include "designer/TfrmFmtDsn.h"
 #include "designer/TfrmPageFmt.h"
+#include "printing/print/TemplateJob.h"
 #include "printing/template/TemplateStore.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -343,4 +346,59 @@ TEST_F(DesignerWindow, PageSetUpResizesTheSurfaceAndUndoes) {
     EXPECT_EQ(ctl().surfaceSize(), QSize(794, 1123));
     EXPECT_EQ(ReadPgSet(QStringLiteral("PAPERWIDTH"), flag), QStringLiteral("2100"));
     EXPECT_FALSE(dsn->modified());
+}
+
+TEST_F(DesignerWindow, RulerZeroStandsOverThePaperEdge) {
+    auto* ruleH = dsn->findChild<TRuler*>(QStringLiteral("ruleH"));
+    auto* ruleV = dsn->findChild<TRuler*>(QStringLiteral("ruleV"));
+    ASSERT_TRUE(ruleH && ruleV);
+    QApplication::processEvents();
+    // 39 mm at 96 dpi from the ruler's left end.
+    EXPECT_EQ(ruleH->origin(), 147);
+    EXPECT_EQ(ruleV->origin(), 0);
+}
+
+TEST_F(DesignerWindow, PreviewNeedsAPrinterAndShowsTheUnsavedTemplate) {
+    auto& printers = TemplateJob::installedPrinters();
+    const auto saved = printers;
+    printers = [] { return QStringList(); };
+    button("spbPreview")->click();
+    printers = saved;
+    EXPECT_EQ(prompter->last().text,
+              QStringLiteral("操作系统没有安装打印机，您必须先安装打印机。"));
+
+    const int id = ctl().addItemLabel(QStringLiteral("收件人"));
+    dsn->FItemValues = QStringList{QStringLiteral("收件人@李四")};
+    dsn->previewOutput.pdfFile = dir.file(QStringLiteral("preview.pdf"));
+    button("spbPreview")->click();
+    EXPECT_GT(QFileInfo(dsn->previewOutput.pdfFile).size(), 0);
+    EXPECT_TRUE(ctl().tmpl().find(id)) << "previewing changes nothing";
+    EXPECT_TRUE(dsn->modified());
+}
+
+TEST_F(DesignerWindow, TextToolsStyleEverySelectedLabel) {
+    const int a = ctl().addItemLabel(QStringLiteral("收件人"));
+    const int b = ctl().addItemLabel(QStringLiteral("寄件人"));
+    ctl().handle().Attach(a);
+    ASSERT_EQ(ctl().handle().ChildCount(), 2);
+    const auto label = [&](int id) { return *ctl().tmpl().find(id)->label(); };
+
+    button("spbFontBold")->click();
+    button("spbAlignRht")->click();
+    for (int id : {a, b}) {
+        EXPECT_TRUE(label(id).font.bold());
+        EXPECT_EQ(label(id).alignment, TemplateAlign::Right);
+    }
+    button("spbFontBold")->click();
+    EXPECT_FALSE(label(a).font.bold());
+
+    QFont chosen(QStringLiteral("黑体"));
+    chosen.setPointSize(18);
+    dsn->fontChooser = [&](const QFont&) { return std::optional<QFont>(chosen); };
+    button("spbFont")->click();
+    EXPECT_EQ(label(b).font.height, -24);
+    EXPECT_EQ(label(b).font.name, QStringLiteral("黑体"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(label(b).font.height, -15);
+    EXPECT_EQ(label(b).alignment, TemplateAlign::Right);
 }
