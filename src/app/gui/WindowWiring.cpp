@@ -2,6 +2,7 @@
 
 #include "designer/TfrmFmtDsn.h"
 #include "exchange/windows/TfrmImp.h"
+#include "exchange/windows/TfrmQueryStat.h"
 #include "printing/print/TemplateDesigner.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "shell/main/TfrmMain.h"
@@ -24,4 +25,6 @@ void WireWindows() {
     wireImport(TfrmMain::Window::ImportExcel, ImportMapping::Kind::Excel);
     wireImport(TfrmMain::Window::ImportAccess, ImportMapping::Kind::Access);
     wireImport(TfrmMain::Window::ImportParadox, ImportMapping::Kind::Paradox);
+    TfrmMain::SetOpener(TfrmMain::Window::QueryStat,
+                        [](TfrmMain& main) { main.OpenMDIChild<TfrmQueryStat>(); });
 }

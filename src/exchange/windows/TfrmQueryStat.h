@@ -1,0 +1,96 @@
+#pragma once
+
+#include "shell/main/TfrmMDIChildBase.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+
+class DataSet;
+class DataSetModel;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QWidget;
+
+// "查询统计": stored waybills joined with their goods lines, narrowed by
+// conditions the user adds one at a time, with a statistic under each
+// column, sorting by title, export and printing.
+class TfrmQueryStat : public TfrmMDIChildBase {
+    Q_OBJECT
+public:
+    explicit TfrmQueryStat(QWidget* parent = nullptr);
+    ~TfrmQueryStat() override;
+
+    // A filter item: caption shown, column of the statement.
+    struct FilterItem {
+        QString caption;
+        QString key;
+        QString dataType; // of a user-defined column: "VarChar", "Integer", "Money", ...
+    };
+    const QList<FilterItem>& FilterItems() const { return m_items; }
+
+    void btnResetClick();
+    void btnClearClick();
+    void btnAddClick();
+    void comBoxFilterChange();
+    // Sets the footer choice of a column ("0" none, "1" sum, "2" average,
+    // "3" count) as its selector does.
+    void SetFooterChoice(const QString& field, const QString& choice);
+    QString FooterText(const QString& field) const;
+
+    DataSet* qryList;
+    QTableView* gridEhList;
+    QTableWidget* gridFooter;
+    QComboBox* comBoxFilter;
+    QLineEdit* editFilterVal;
+    QWidget* pnlNumeric;
+    QDoubleSpinBox* calcStart;
+    QDoubleSpinBox* calcEnd;
+    QWidget* pnlDate;
+    QDateEdit* dateStart;
+    QDateEdit* dateEnd;
+    QComboBox* comBoxShipType;
+    QPushButton* btnAdd;
+    QPushButton* btnClear;
+    QPushButton* btnReset;
+    QPushButton* btnList;
+    QTableWidget* valListFilter;
+    QMenu* popList;
+
+private:
+    struct Condition {
+        QString caption;
+        QString text; // "and key like ?"
+        QVariantList values;
+    };
+    enum class Editor { Keyword, Range, Period, Company };
+
+    void buildFilterItems();
+    Editor editorOf(const FilterItem& item) const;
+    void addCondition(const QString& caption, const QString& shown, const QString& text,
+                      const QVariantList& values);
+    void addPeriod(const QString& caption, const QString& key, QDate start, QDate end);
+    void runQuery();
+    void afterOpen();
+    void rebuildFooters();
+    void updateFooter(int column);
+    void fitColumns();
+    void syncFooterGeometry();
+    void updateListActions();
+    void updateAddButton();
+
+    QList<FilterItem> m_items;
+    QString m_baseSql;
+    QList<Condition> m_conditions;
+    DataSetModel* m_model;
+    QList<QAction*> m_rowActions;
+    QAction* m_autoFit;
+};
