@@ -194,6 +194,9 @@ TEST(TBackupFile, DamagedArchivesFailWithTheirMessageAndLeaveNoFile) {
          QStringLiteral("Cannot read archive")},
         {"name that is no file", Builder().header().entryStart("c:\\tmp\\..").i32(0).i32(0).bytes(),
          QStringLiteral("Invalid archive type")},
+        {"name with a NUL",
+         Builder().header().entryStart(QByteArray("a\0b.db", 6)).i32(0).i32(0).bytes(),
+         QStringLiteral("Invalid archive type")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -147,6 +147,14 @@ QString bareName(const QString& stored) {
     return stored.mid(cut + 1);
 }
 
+// A name a file can have here: no folder of its own, no control characters
+// (a NUL would cut the name the system sees short).
+bool isFileName(const QString& bare) {
+    if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
+        return false;
+    return std::none_of(bare.cbegin(), bare.cend(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
 bool hasWildcard(const QString& s) {
     return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
 }
@@ -436,7 +444,7 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
                 continue;
             }
             const QString bare = bareName(name);
-            if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
+            if (!isFileName(bare))
                 throw Failure{Error::InvalidArchiveType};
             const QString path = dest + bare;
             if (!QDir().mkpath(dest))
