@@ -54,6 +54,6 @@ bool ReplaceKeepingAttributes(const QString& replacement, const QString& target)
 void RemoveScratchFilesBeside(const QString& file) {
     const QDir dir = QFileInfo(file).absoluteDir();
     for (const QString& name :
-         dir.entryList({QStringLiteral("~SM*.tmp")}, QDir::Files | QDir::Hidden))
+         dir.entryList({QStringLiteral("~SM*.tmp*")}, QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(name));
 }

@@ -18,6 +18,7 @@ QString ScratchFileBeside(const QString& file);
 // when the rename fails.
 bool ReplaceKeepingAttributes(const QString& replacement, const QString& target);
 
-// Removes the "~SM*.tmp" files in the folder of `file`. Only for a process
-// that holds the database's instance lock: nobody else writes them then.
+// Removes the "~SM*.tmp" files in the folder of `file`, with the journal
+// SQLite keeps beside one while writing it. Only for a process that holds
+// the database's instance lock: nobody else writes them then.
 void RemoveScratchFilesBeside(const QString& file);
