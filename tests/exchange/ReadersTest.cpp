@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 SheetTable readFixture(const QString& file, const QString& sheet = {}) {
@@ -190,6 +191,19 @@ TEST(SheetReaders, AccessTextAndDatesOutsideLibmdbsRange) {
     for (const char* day : {"9999-01-01", "1898-01-01", "0632-01-01", "2021-12-02"})
         EXPECT_TRUE(all.contains(QString::fromLatin1(day))) << day << all.join(u'|').toStdString();
 
+    // Characters beyond the Basic Multilingual Plane, and compressed text.
+    const SheetTable emoji = readFixture(QStringLiteral("accdb/jackcess-testEmoticonsV2010.accdb"));
+    ASSERT_EQ(emoji.rows.size(), 80);
+    EXPECT_EQ(emoji.text(0, 1), QStringLiteral("a😀a"));
+    EXPECT_EQ(emoji.text(79, 1), QStringLiteral("a🙏a"));
+    const SheetTable unicode = readFixture(QStringLiteral("mdb/jackcess-testUnicodeCompV2003.mdb"));
+    QStringList texts;
+    for (int r = 0; r < unicode.rows.size(); ++r)
+        texts << unicode.text(r, 1);
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("漢字仮名交じり文")))
+        << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("ääkkösiä")));
+
     const SheetTable assets =
         readFixture(QStringLiteral("accdb/mdbtestdata-ASampleDatabase.accdb"));
     EXPECT_EQ(assets.rows.size(), 65);
@@ -235,6 +249,15 @@ TEST(SheetReaders, UnknownMissingAndBrokenFiles) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(SheetReader::readSheet(path), AppError);
     }
+    // A stray cell at the far corner of a sheet is refused, not padded out.
+    const QString corner = dir.filePath(QStringLiteral("corner.xlsx"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(corner).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(sheet, 0, 0, "收件人", nullptr);
+    worksheet_write_string(sheet, 1048575, 16383, "x", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    EXPECT_THROW(SheetReader::readSheet(corner), AppError);
+
     EXPECT_FALSE(SheetReader::isKnownFile(dir.filePath(QStringLiteral("a.txt"))));
     EXPECT_TRUE(SheetReader::isKnownFile(QStringLiteral("A.XLSX")));
     EXPECT_THROW(SheetReader::open(dir.filePath(QStringLiteral("a.txt"))), AppError);

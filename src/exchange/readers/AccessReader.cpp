@@ -31,6 +31,32 @@ private:
     std::string m_old;
 };
 
+// Text as Access 2000 and later store it: UTF-16, or, behind the marker
+// FF FE, "compressed" runs of one byte per character, a zero byte switching
+// between the two. libmdb converts it as UCS-2 and turns every character
+// beyond the Basic Multilingual Plane into "??"; decoded here, they survive.
+QString jet4Text(const unsigned char* p, int length) {
+    if (length < 2 || p[0] != 0xFF || p[1] != 0xFE)
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(p), length / 2);
+    QString text;
+    text.reserve(length);
+    bool compressed = true;
+    for (int i = 2; i < length;) {
+        if (p[i] == 0) {
+            compressed = !compressed;
+            ++i;
+        } else if (compressed) {
+            text += QChar(char16_t(p[i++]));
+        } else if (i + 1 < length) {
+            text += QChar(char16_t(p[i] | (p[i + 1] << 8)));
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return text;
+}
+
 QVariant cellValue(MdbHandle* mdb, MdbColumn* col, const QByteArray& text, int length) {
     if (col->col_type == MDB_BOOL)
         return text.startsWith('1');
@@ -53,6 +79,11 @@ QVariant cellValue(MdbHandle* mdb, MdbColumn* col, const QByteArray& text, int l
     case MDB_BINARY:
     case MDB_COMPLEX:
         return {};
+    case MDB_TEXT:
+        if (mdb->f->jet_version != MDB_VER_JET3 && col->cur_value_len > 0)
+            return jet4Text(static_cast<const unsigned char*>(mdb->pg_buf) + col->cur_value_start,
+                            col->cur_value_len);
+        return QString::fromUtf8(bytes);
     default:
         return QString::fromUtf8(bytes);
     }

@@ -101,7 +101,10 @@ QByteArray XlsxReader::part(const QString& name) const {
         return {};
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+    // A part that unpacks to more than this is no sheet a shop keeps but a
+    // damaged or hostile file.
+    constexpr zip_uint64_t Largest = zip_uint64_t(1) << 30;
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || st.size > Largest)
         throw AppError(unreadable(m_path));
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
@@ -289,11 +292,14 @@ SheetTable XlsxReader::read(const QString& sheet) {
     }
     if (xml.hasError())
         throw AppError(unreadable(m_path));
+    table.dropTrailingEmptyRows();
+    // One stray cell far out would otherwise fill memory with empty ones.
+    if (qint64(table.rows.size()) * columnCount > 50'000'000)
+        throw AppError(QStringLiteral("工作表“%1”的数据区域太大，无法导入。").arg(sheet));
     for (QVariantList& cells : table.rows) {
         while (cells.size() < columnCount)
             cells.append(QVariant());
     }
     table.columns = SheetTable::positionalColumns(columnCount);
-    table.dropTrailingEmptyRows();
     return table;
 }
