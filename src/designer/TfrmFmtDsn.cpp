@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "designer/DesignSurface.h"
 #include "designer/FontConvert.h"
+#include "designer/PrinterSetup.h"
 #include "designer/TAlignFrm.h"
 #include "designer/TFenBuFrm.h"
 #include "designer/TRuler.h"
@@ -30,6 +31,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollArea>
@@ -97,6 +100,10 @@ TfrmFmtDsn::TfrmFmtDsn(const TfrmVchFmt* form, QWidget* parent) : QDialog(parent
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, initial, this, QStringLiteral("字体"));
         return ok ? std::optional<QFont>(f) : std::nullopt;
+    };
+    printerDialog = [this](QPrinter& printer) {
+        QPageSetupDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
     };
     m_ctl.onChanged = [this] { refresh(); };
     connect(&m_ctl.undoStack(), &QUndoStack::cleanChanged, this, [this] { updateTools(); });
@@ -222,6 +229,19 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
         connect(b, &QToolButton::clicked, this,
                 [this, bit = styles[i].bit](bool on) { spbFontStyleClick(bit, on); });
         spbFontStyle[i] = b;
+        bar->addWidget(b);
+    }
+    // Kept out of sight: paper belongs in the page dialog, printing in the
+    // waybill window.
+    auto* spbPrnSet =
+        toolButton(panelTool, QStringLiteral("spbPrnSet"), QStringLiteral("打印机"),
+                   QStringLiteral("设置打印机\r\n注意：在这里面选择的纸张大小是无效的，"
+                                  "必须点“页面”进去设置"));
+    connect(spbPrnSet, &QToolButton::clicked, this, &TfrmFmtDsn::spbPrnSetClick);
+    auto* spbPrn = toolButton(panelTool, QStringLiteral("spbPrn"), QStringLiteral("打印"));
+    connect(spbPrn, &QToolButton::clicked, this, &TfrmFmtDsn::spbPrnClick);
+    for (QToolButton* b : {spbPrnSet, spbPrn}) {
+        b->hide();
         bar->addWidget(b);
     }
     bar->addStretch();
@@ -869,4 +889,12 @@ void TfrmFmtDsn::writePageSettings() {
         return;
     TemplateStore::writePageSettings(FFmtCode, now);
     m_writtenSettings = now;
+}
+
+void TfrmFmtDsn::spbPrnSetClick() {
+    QPrinter printer;
+    const std::optional<TemplatePageSettings> chosen =
+        PrinterSetup::run(printer, m_ctl.tmpl().pageSettings, printerDialog);
+    if (chosen)
+        m_ctl.edit(QStringLiteral("打印机"), [&](Template& t) { t.pageSettings = *chosen; });
 }

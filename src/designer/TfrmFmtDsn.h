@@ -14,6 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -57,6 +58,8 @@ public:
 
     // Font dialog of "字体"; replaceable so that tests can answer it.
     std::function<std::optional<QFont>(const QFont&)> fontChooser;
+    // The system's printer set-up dialog; replaceable so that tests can answer it.
+    std::function<bool(QPrinter&)> printerDialog;
     // Where the preview goes; a PDF file name sends it there.
     PrintOutput previewOutput;
 
@@ -73,6 +76,7 @@ public:
     void spbFontClick();
     void spbPrnClick();
     void spbSetPgClick();
+    void spbPrnSetClick();
     void udNudge(int dx, int dy);
     void nLoadImgBGClick();
     void nClearImgBGClick();
