@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -72,6 +73,11 @@ TEST_F(TfrmQueryStatTest, OpensOnTheLastSevenDaysNewestFirstOneRowPerGoodsLine) 
     EXPECT_EQ(w.gridEhList->model()->headerData(0, Qt::Horizontal).toString(), "快递公司");
     EXPECT_EQ(w.gridEhList->model()->data(w.gridEhList->model()->index(0, 0)).toString(),
               "顺丰速运");
+
+    // A title click sorts by that column.
+    w.gridEhList->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(w.qryList->value(0, w.qryList->fieldIndex("toName")).toString(), "张三");
+    EXPECT_EQ(w.qryList->value(4, w.qryList->fieldIndex("toName")).toString(), "王五");
 
     w.btnClearClick();
     EXPECT_EQ(numbers(w).size(), 6);

@@ -189,6 +189,12 @@ TEST_F(WaybillImportTest, MappingIsKeptPerKindAndOlderNamesAreTakenOver) {
     EXPECT_EQ(upgraded.value("目的地"), "8");
     EXPECT_EQ(upgraded.value("单号"), "1");
     EXPECT_TRUE(upgraded.isBlank("快递公司"));
+    // Saved again, the new names hold, also when the user cleared one.
+    ImportMapping cleared = upgraded;
+    cleared.setValue("始发地", "");
+    cleared.save(ImportMapping::Kind::Paradox);
+    EXPECT_TRUE(ImportMapping::load(ImportMapping::Kind::Paradox).isBlank("始发地"));
+    EXPECT_EQ(ImportMapping::load(ImportMapping::Kind::Paradox).value("目的地"), "8");
     EXPECT_EQ(ImportMapping::items().size(), 21);
 }
 

@@ -106,9 +106,14 @@ ImportMapping ImportMapping::load(Kind kind) {
     const QStringList names = items();
     for (int i = 0; i < names.size(); ++i)
         mapping.m_values[i] = ini.value(Section, names.at(i));
+    // A file of an older release has the old name and not the new one; once
+    // saved under the new name, the new one counts even when left blank.
+    // No value of a profile line holds a line break, so it marks a key
+    // that is not there.
+    const QString absent = QStringLiteral("\n");
     for (const auto& r : Renamed) {
         const QString now = QString::fromUtf8(r.now);
-        if (mapping.isBlank(now))
+        if (ini.value(Section, now, absent) == absent)
             mapping.setValue(now, ini.value(Section, QString::fromUtf8(r.old)));
     }
     return mapping;
