@@ -495,6 +495,18 @@ void TfrmFmtDsn::buildPrintItems() {
     }
 }
 
+void TfrmFmtDsn::syncPrintItems() {
+    // A box is ticked while a label shows its item, whatever added or took
+    // the label away (an undo included).
+    for (QCheckBox* box : m_itemBoxes) {
+        const auto& elements = m_ctl.tmpl().elements();
+        box->setChecked(
+            std::any_of(elements.begin(), elements.end(), [box](const TemplateElement& e) {
+                return e.label() && e.label()->formula == box->text();
+            }));
+    }
+}
+
 void TfrmFmtDsn::CheckPrintItem(const QString& name, bool checked) {
     for (QCheckBox* box : m_itemBoxes) {
         if (box->text() == name) {
@@ -613,6 +625,7 @@ void TfrmFmtDsn::setZoom(double zoom) {
 
 void TfrmFmtDsn::refresh() {
     loadBackground();
+    syncPrintItems();
     if (m_ctl.tmpl().pageSettings != m_sizedSettings) {
         m_sizedSettings = m_ctl.tmpl().pageSettings;
         writePageSettings();

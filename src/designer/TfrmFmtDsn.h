@@ -99,6 +99,7 @@ private:
     void buildPrintItems();
     void PrintItemClick(QCheckBox* box, bool checked);
     void CheckPrintItem(const QString& name, bool checked);
+    void syncPrintItems();
     void SyncRulers();
     void SizeSurface();
     void refresh();

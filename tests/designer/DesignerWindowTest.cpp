@@ -213,10 +213,16 @@ TEST_F(DesignerWindow, PrintableItemsDeleteAndEscape) {
     box->click();
     ASSERT_EQ(ctl().tmpl().elements().size(), 1u);
     EXPECT_EQ(ctl().tmpl().elements()[0].label()->formula, QStringLiteral("收件电话"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(box->isChecked()) << "the undone label unticks its item";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(box->isChecked());
+    ctl().handle().Attach(ctl().tmpl().elements()[0].id);
 
     // Delete asks first; No keeps everything.
     prompter->answerNo();
     button("spbDel")->click();
+    ASSERT_EQ(prompter->calls().size(), 1);
     EXPECT_EQ(prompter->last().text, QStringLiteral("确定要删除所选对象吗？"));
     EXPECT_EQ(prompter->last().caption, QStringLiteral("询问"));
     EXPECT_EQ(ctl().tmpl().elements().size(), 1u);
