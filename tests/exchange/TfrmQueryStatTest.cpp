@@ -123,6 +123,15 @@ TEST_F(TfrmQueryStatTest, EveryListedConditionApplies) {
     EXPECT_EQ(w.valListFilter->item(0, 1)->text(), "OBri");
 }
 
+TEST_F(TfrmQueryStatTest, ADatabaseErrorIsShownAndTheListStays) {
+    addWaybill("0001", 1, "张三");
+    TfrmQueryStat w;
+    ExecSQL("drop table expressDetail");
+    w.btnClearClick();
+    EXPECT_EQ(prompter->last().kind, "error");
+    EXPECT_EQ(numbers(w), QStringList({"0001"}));
+}
+
 TEST_F(TfrmQueryStatTest, FooterChoiceShowsItsFigureAndComesBack) {
     addWaybill("0001", 1, "张三", 1);
     addWaybill("0002", 1, "李四", 2);

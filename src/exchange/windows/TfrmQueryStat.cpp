@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/ValueText.h"
+#include "core/WaybillColumns.h"
 #include "shell/main/TfrmBase.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/ExportGrid.h"
@@ -35,7 +36,8 @@
 namespace {
 const QString ListTitle = QStringLiteral("发货明细一览表");
 const QString FooterSection = QStringLiteral("gridEhList_Footers");
-const QString DateCaption = QStringLiteral("日期");
+const QString FixedKeys = QStringLiteral("shipType,FNo,FDate,toName,clientID");
+const QString DateKey = QStringLiteral("FDate");
 const QString CompanyKey = QStringLiteral("shipType");
 
 QString footersFile() {
@@ -221,11 +223,9 @@ TfrmQueryStat::TfrmQueryStat(QWidget* parent)
 TfrmQueryStat::~TfrmQueryStat() = default;
 
 void TfrmQueryStat::buildFilterItems() {
-    m_items = {{QStringLiteral("快递公司"), CompanyKey, {}},
-               {QStringLiteral("单号"), QStringLiteral("FNo"), {}},
-               {DateCaption, QStringLiteral("FDate"), {}},
-               {QStringLiteral("收件人姓名"), QStringLiteral("toName"), {}},
-               {QStringLiteral("客户ID"), QStringLiteral("clientID"), {}}};
+    m_items.clear();
+    for (const QString& key : FixedKeys.split(u','))
+        m_items.append({WaybillColumns::find(key)->caption, key, {}});
     QStringList userFields;
     if (TableExists(QStringLiteral("customField"))) {
         QSqlQuery q = OpenQuery(QStringLiteral("select tableName,fieldName,fieldCaption,dataType "
@@ -246,7 +246,7 @@ void TfrmQueryStat::buildFilterItems() {
     comBoxFilter->clear();
     for (const FilterItem& item : m_items)
         comBoxFilter->addItem(item.caption, item.key);
-    m_baseSql = QStringLiteral("select a.shipType,a.FNo,a.FDate,a.toName,a.clientID");
+    m_baseSql = QStringLiteral("select a.") + FixedKeys.split(u',').join(QStringLiteral(",a."));
     for (const QString& name : userFields)
         m_baseSql += u',' + name;
     m_baseSql += QStringLiteral(
@@ -256,7 +256,7 @@ void TfrmQueryStat::buildFilterItems() {
 TfrmQueryStat::Editor TfrmQueryStat::editorOf(const FilterItem& item) const {
     if (item.key == CompanyKey)
         return Editor::Company;
-    if (item.key == QLatin1String("FDate"))
+    if (item.key == DateKey)
         return Editor::Period;
     const QString type = item.dataType.toLower();
     if (type == QLatin1String("integer") || type == QLatin1String("money"))
@@ -328,9 +328,10 @@ void TfrmQueryStat::btnResetClick() {
     const QDate today = QDate::currentDate();
     dateStart->setDate(today.addDays(-7));
     dateEnd->setDate(today);
-    addPeriod(DateCaption, QStringLiteral("FDate"), today.addDays(-7), today);
+    const QString dateCaption = WaybillColumns::find(DateKey)->caption;
+    addPeriod(dateCaption, DateKey, today.addDays(-7), today);
     runQuery();
-    comBoxFilter->setCurrentIndex(comBoxFilter->findText(DateCaption));
+    comBoxFilter->setCurrentIndex(comBoxFilter->findData(DateKey));
     btnClear->setEnabled(true);
     btnReset->setEnabled(false);
 }
@@ -404,19 +405,18 @@ void TfrmQueryStat::runQuery() {
         values += c.values;
     }
     sql += QStringLiteral(" order by FDate desc, FNo desc");
-    const QString oldSql = qryList->sql();
-    const QVariantList oldValues = qryList->params();
-    qryList->close();
+    // The statement is tried before the list is closed, so that a failing
+    // one leaves the previous result on screen.
     try {
-        qryList->setSql(sql, values);
-        qryList->open();
+        OpenQuery(QStringLiteral("select * from (") + sql + QStringLiteral(") q where 1=0"),
+                  values);
     } catch (const AppError& e) {
-        qryList->setSql(oldSql, oldValues);
-        if (!oldSql.isEmpty())
-            qryList->open();
         Prompter::current().error(e.text());
         return;
     }
+    qryList->close();
+    qryList->setSql(sql, values);
+    qryList->open();
     afterOpen();
 }
 
