@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -407,4 +408,23 @@ TEST_F(DesignerWindow, TextToolsStyleEverySelectedLabel) {
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(label(b).font.height, -15);
     EXPECT_EQ(label(b).alignment, TemplateAlign::Right);
+}
+
+TEST_F(DesignerWindow, CtrlWheelZoomsWithinItsRange) {
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(50, 50), QPointF(surface()->mapToGlobal(QPoint(50, 50))), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(surface(), &e);
+    };
+    wheel(120);
+    EXPECT_DOUBLE_EQ(surface()->zoom(), 1.25);
+    for (int i = 0; i < 20; ++i)
+        wheel(120);
+    EXPECT_DOUBLE_EQ(surface()->zoom(), 4.0);
+    for (int i = 0; i < 20; ++i)
+        wheel(-120);
+    EXPECT_DOUBLE_EQ(surface()->zoom(), 0.5);
+    EXPECT_EQ(surface()->size(), QSize(397, 562));
+    EXPECT_EQ(ctl().surfaceSize(), QSize(794, 1123)) << "template units stay";
 }

@@ -182,3 +182,23 @@ TEST(DesignerDialogs, PageDialogChecksSmallPaper) {
         }
     }
 }
+
+// An auto-sized label fits its text; a right-aligned one keeps its right edge.
+TEST(DesignerDialogs, AutoSizeKeepsTheRightEdgeOfRightAlignedLabels) {
+    for (TemplateAlign align : {TemplateAlign::Left, TemplateAlign::Right}) {
+        TemplateLabel label;
+        label.setRect(QRect(100, 50, 300, 40));
+        label.font.height = -12;
+        label.prefixText = QStringLiteral("收件人");
+        label.alignment = align;
+        label.autoSize = true;
+        TfrmFmtLbl::autoSize(label);
+        EXPECT_LT(label.width, 100);
+        EXPECT_LT(label.height, 40);
+        EXPECT_EQ(label.top, 50);
+        if (align == TemplateAlign::Right)
+            EXPECT_EQ(label.left + label.width, 400);
+        else
+            EXPECT_EQ(label.left, 100);
+    }
+}
