@@ -428,3 +428,33 @@ TEST_F(DesignerWindow, CtrlWheelZoomsWithinItsRange) {
     EXPECT_EQ(surface()->size(), QSize(397, 562));
     EXPECT_EQ(ctl().surfaceSize(), QSize(794, 1123)) << "template units stay";
 }
+
+TEST_F(DesignerWindow, SurfaceMenuOffersWhatTheSelectionAllows) {
+    const int a = ctl().addItemLabel(QStringLiteral("收件人"));
+    const int b = ctl().addItemLabel(QStringLiteral("寄件人"));
+    const int code = add(DesignController::NewKind::Barcode);
+    const int grid = add(DesignController::NewKind::Grid);
+    const auto enabled = [&](std::vector<int> ids, bool framed) {
+        ctl().deselectAll();
+        if (framed)
+            ctl().SelectGrid(ids.front());
+        else
+            for (int id : ids)
+                ctl().handle().Attach(id);
+        send(surface(), QEvent::MouseButtonRelease, QPoint(700, 1000), Qt::RightButton,
+             Qt::NoButton);
+        QString on;
+        for (const char* name : {"nProper", "AlignN", "FenBuN", "nCopy", "nPaste"})
+            on +=
+                action(dsn->surfaceMenu(), name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        dsn->surfaceMenu()->hide();
+        return on;
+    };
+    EXPECT_EQ(enabled({}, false), QStringLiteral("00000"));
+    EXPECT_EQ(enabled({a}, false), QStringLiteral("10010"));
+    EXPECT_EQ(enabled({code}, false), QStringLiteral("10000"));
+    EXPECT_EQ(enabled({grid}, true), QStringLiteral("10000"));
+    EXPECT_EQ(enabled({a, b}, false), QStringLiteral("11110"));
+    ctl().copy();
+    EXPECT_EQ(enabled({}, false), QStringLiteral("00001"));
+}
