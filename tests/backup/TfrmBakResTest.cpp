@@ -21,15 +21,6 @@ namespace {
 
 const QString Filter = QStringLiteral("*.tvb(Tovenmark备份文件)|*.tvb");
 
-QString expectError(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.text();
-    }
-    return {};
-}
-
 void makeDatabase(const QString& value) {
     QFile::remove(DbFileName);
     ASSERT_TRUE(TdmMain::openConnection(DbFileName));
@@ -139,7 +130,7 @@ TEST(TfrmBakRes, BackupPageStopsOnBlankTextOrNo) {
     {
         window.MemoBakInf->setPlainText(QStringLiteral("  \n "));
         PrompterGuard p;
-        EXPECT_EQ(expectError([&] { window.BtnBakupClick(); }),
+        EXPECT_EQ(AppErrorText([&] { window.BtnBakupClick(); }),
                   QStringLiteral("备份说明不能为空！"));
         EXPECT_TRUE(p->calls().isEmpty());
     }
@@ -164,7 +155,7 @@ TEST(TfrmBakRes, BackupPageStopsOnBlankTextOrNo) {
     PrompterGuard p;
     p->answerYes();
     p->answerFile(out.filePath(QStringLiteral("x.tvb")));
-    EXPECT_EQ(expectError([&] { window.BtnBakupClick(); }), QStringLiteral("数据备份失败！"));
+    EXPECT_EQ(AppErrorText([&] { window.BtnBakupClick(); }), QStringLiteral("数据备份失败！"));
     EXPECT_EQ(p->last().icon, Prompter::Icon::Error);
     EXPECT_FALSE(p->last().text.isEmpty());
     EXPECT_TRUE(window.BtnBakup->isEnabled());
@@ -183,7 +174,7 @@ TEST(TfrmBakRes, RestorePageReplacesTheDatabaseAndRestarts) {
     EXPECT_FALSE(window.BtnRestor->isEnabled());
     EXPECT_TRUE(window.MemoBakInf->isReadOnly());
     EXPECT_LT(window.btnOpen->x(), window.BtnRestor->x());
-    EXPECT_EQ(expectError([&] { window.BtnRestorClick(); }),
+    EXPECT_EQ(AppErrorText([&] { window.BtnRestorClick(); }),
               QStringLiteral("备份文件不存在，无法恢复！"));
 
     PrompterGuard p;

@@ -10,30 +10,6 @@
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the built tovenmark-cli on the test's program folder.
-CliResult runCli(const QString& appDir, QStringList args) {
-    // The program folder of the build: tests/ and app/ sit side by side.
-    QString programDir = qEnvironmentVariable("TVM_APP_DIR");
-    if (programDir.isEmpty())
-        programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
-    const QString program = QDir(programDir).filePath("tovenmark-cli");
-    EXPECT_TRUE(QFile::exists(program)) << program.toStdString();
-    args.prepend(QStringLiteral("print"));
-    args << QStringLiteral("--app-dir") << appDir;
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 class CliPrint : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,8 +62,8 @@ TEST_F(CliPrint, PrintsTheChosenWaybillsInListOrNumberOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const QString pdf = out.filePath(QStringLiteral("cli%1.pdf").arg(n++));
-        const CliResult r =
-            runCli(db.dir.path(), QStringList{"--template", "顺丰", "--pdf", pdf} + c.args);
+        const CliResult r = RunCli(db.dir.path(), "print",
+                                   QStringList{"--template", "顺丰", "--pdf", pdf} + c.args);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(PdfPageCount(pdf), c.numbers.size());
         EXPECT_EQ(numbersIn(PdfText(pdf)), c.numbers);
@@ -114,7 +90,7 @@ TEST_F(CliPrint, ErrorsGoToStandardErrorWithAFailingExit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CliResult r = runCli(db.dir.path(), c.args);
+        const CliResult r = RunCli(db.dir.path(), "print", c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());

@@ -4,9 +4,13 @@
 #include "core/TdmMain.h"
 #include "printing/template/TemplateStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,4 +94,39 @@ QString PdfPageSize(const QString& file) {
 
 QString PdfText(const QString& file) {
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
+QList<QByteArray> PdfPagePictures(const QString& file) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), file,
+             dir.filePath(QStringLiteral("page"))});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QList<QByteArray> pages;
+    const QDir folder(dir.path());
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        QFile f(folder.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        pages << f.readAll();
+    }
+    return pages;
+}
+
+CliResult RunCli(const QString& appDir, const QString& command, QStringList args) {
+    // The program folder of the build: tests/ and app/ sit side by side.
+    QString programDir = qEnvironmentVariable("TVM_APP_DIR");
+    if (programDir.isEmpty())
+        programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    const QString program = QDir(programDir).filePath("tovenmark-cli");
+    EXPECT_TRUE(QFile::exists(program)) << program.toStdString();
+    args.prepend(command);
+    args << QStringLiteral("--app-dir") << appDir;
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }

@@ -34,3 +34,16 @@ TemplatePageSettings SmallPage();
 int PdfPageCount(const QString& file);
 QString PdfPageSize(const QString& file); // "283 x 425 pts"
 QString PdfText(const QString& file);
+
+// Pages of a PDF file rendered to pictures (pdftoppm), for comparing two
+// print-outs whatever their creation dates.
+QList<QByteArray> PdfPagePictures(const QString& file);
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs the built tovenmark-cli `command` with `args` on the program folder
+// `appDir`.
+CliResult RunCli(const QString& appDir, const QString& command, QStringList args);

@@ -1,9 +1,20 @@
 #include "support/TestEnv.h"
 
+#include "core/AppError.h"
 #include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
+
+QString AppErrorText(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e.text();
+    }
+    return {};
+}
 
 QString SharedFixture(const QString& relative)
 {

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+
+// The text of the AppError `f` throws; empty when it throws none.
+QString AppErrorText(const std::function<void()>& f);
 
 // Folder of the real files written by other programs (../shared/fixtures).
 QString SharedFixture(const QString& relative);

@@ -406,6 +406,35 @@ QString checkedName(const QString& name, int exceptId) {
 
 } // namespace
 
+namespace {
+
+// The columns of a table (without its id), as the database has them.
+QStringList tableColumns(const QString& table) {
+    QStringList names;
+    const QSqlRecord rec = connMain().record(table);
+    for (int i = 0; i < rec.count(); ++i)
+        if (rec.fieldName(i).compare(u"id", Qt::CaseInsensitive) != 0)
+            names << rec.fieldName(i);
+    return names;
+}
+
+QStringList barcodeSettingNames() {
+    QStringList names;
+    for (const auto& c : BarcodeSettingColumns())
+        names << QLatin1String(c.name);
+    return names;
+}
+
+// The stored name of `name` among `names` (any case), empty when absent.
+QString matchName(const QStringList& names, const QString& name) {
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+} // namespace
+
 int TemplateStore::create(const QString& name) {
     const QString trimmed = checkedName(name, 0);
     QSqlQuery q = run(QStringLiteral("insert into fmtType(FName) values(?)"), {trimmed});
@@ -415,6 +444,107 @@ int TemplateStore::create(const QString& name) {
 void TemplateStore::rename(int templateId, const QString& newName) {
     const QString trimmed = checkedName(newName, templateId);
     run(QStringLiteral("update fmtType set FName=? where ID=?"), {trimmed, templateId});
+}
+
+int TemplateStore::copy(int templateId, const QString& newName) {
+    const QString oldCode = codeFor(templateId).toUpper();
+    SqlSavepoint transaction;
+    const int newId = create(newName);
+    const QString newCode = codeFor(newId);
+    for (const QString& table : {ElementTable, kBarcodeTable}) {
+        QStringList columns = tableColumns(table);
+        columns.removeAll(matchName(columns, QStringLiteral("FCode")));
+        const QString list = columns.join(u',');
+        run(QStringLiteral("insert into %1(FCode,%2) select ?,%2 from %1 where upper(FCode)=? "
+                           "order by %3")
+                .arg(table, list,
+                     table == ElementTable ? QStringLiteral("id") : QStringLiteral("FFlag")),
+            {newCode, oldCode});
+    }
+    run(QStringLiteral("insert into pppgsets(FCode,FFlag,FValue) select FCode,?,FValue from "
+                       "pppgsets where upper(FFlag)=? order by id"),
+        {settingsFlag(newCode), settingsFlag(oldCode)});
+    transaction.commit();
+    return newId;
+}
+
+QList<QVariantList> TemplateStore::elementRows(int templateId, const QStringList& columns) {
+    const QStringList element = tableColumns(ElementTable);
+    const QStringList barcode = barcodeSettingNames();
+    QStringList select;
+    for (const QString& c : columns) {
+        if (const QString e = matchName(element, c); !e.isEmpty())
+            select << QStringLiteral("p.") + e;
+        else if (const QString b = matchName(barcode, c); !b.isEmpty())
+            select << QStringLiteral("b.") + b;
+        else
+            throw AppError(QStringLiteral("打印格式中没有这一列：") + c);
+    }
+    // Only barcode rows have a settings row with their code and flag.
+    QSqlQuery q = run(QStringLiteral("select %1 from %2 p left join %3 b on upper(b.FCode)="
+                                     "upper(p.FCode) and b.FFlag=p.FFlag where upper(p.FCode)=? "
+                                     "order by p.FFlag, p.id")
+                          .arg(select.join(u','), ElementTable, kBarcodeTable),
+                      {codeFor(templateId).toUpper()});
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns.size(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+int TemplateStore::importRows(const QString& name, const QStringList& columns,
+                              const QList<QVariantList>& rows) {
+    const QStringList element = tableColumns(ElementTable);
+    const QStringList barcode = barcodeSettingNames();
+    QStringList elementNames, barcodeNames;
+    QList<int> elementAt, barcodeAt;
+    int flagAt = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString e = matchName(element, columns[i]);
+        if (e.compare(u"FCode", Qt::CaseInsensitive) == 0)
+            continue;
+        if (e.compare(u"FFlag", Qt::CaseInsensitive) == 0)
+            flagAt = i;
+        if (!e.isEmpty() && !elementNames.contains(e)) {
+            elementNames << e;
+            elementAt << i;
+        } else if (const QString b = matchName(barcode, columns[i]); !b.isEmpty()) {
+            barcodeNames << b;
+            barcodeAt << i;
+        }
+    }
+    const auto marks = [](qsizetype n) {
+        return QStringList(n + 1, QStringLiteral("?")).join(u',');
+    };
+
+    SqlSavepoint transaction;
+    const int id = create(name);
+    const QString code = codeFor(id);
+    for (const QVariantList& row : rows) {
+        QVariantList values{code};
+        for (int i : elementAt)
+            values << row.value(i);
+        run(QStringLiteral("insert into %1(FCode,%2) values(%3)")
+                .arg(ElementTable, elementNames.join(u','), marks(elementNames.size())),
+            values);
+        const QString flag = flagAt < 0 ? QString() : row.value(flagAt).toString().trimmed();
+        QVariantList settings{code, flag};
+        bool any = false;
+        for (int i : barcodeAt) {
+            settings << row.value(i);
+            any = any || !row.value(i).isNull();
+        }
+        if (any && flag.startsWith(QLatin1String("L01_")))
+            run(QStringLiteral("insert into %1(FCode,FFlag,%2) values(?,%3)")
+                    .arg(kBarcodeTable, barcodeNames.join(u','), marks(barcodeNames.size())),
+                settings);
+    }
+    transaction.commit();
+    return id;
 }
 
 void TemplateStore::remove(int templateId) {

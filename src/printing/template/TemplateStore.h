@@ -77,6 +77,24 @@ public:
     static int create(const QString& name);
     // Renames the entry; the same errors as create().
     static void rename(int templateId, const QString& newName);
+    // A new entry named `newName` holding a copy of the template: every
+    // element row with all its columns, the barcode settings and the page
+    // settings, in one transaction. The same errors as create(); returns
+    // the new ID.
+    static int copy(int templateId, const QString& newName);
+    // The template's element rows in load order, with the values of
+    // `columns`: columns of the element table (any case) and the barcode
+    // settings columns (FType, checkChar, showCode, tallGuardBars), which
+    // are NULL on rows that are not barcodes. AppError for a name that is
+    // neither.
+    static QList<QVariantList> elementRows(int templateId, const QStringList& columns);
+    // A new entry named `name` (the same errors as create()) holding the
+    // given element rows under its own code, in one transaction. Values of
+    // element table columns are stored as they are (FCode excepted: the new
+    // code replaces it); a barcode row with any barcode settings value gets
+    // its settings row. Other columns are ignored. Returns the new ID.
+    static int importRows(const QString& name, const QStringList& columns,
+                          const QList<QVariantList>& rows);
     // Removes the entry with all its rows and page settings, in one
     // transaction.
     static void remove(int templateId);
