@@ -1,4 +1,4 @@
-#include "WaybillCsv.h"
+#include "ImportFixtures.h"
 #include "core/AppError.h"
 #include "exchange/readers/ExcelNumberFormat.h"
 #include "exchange/readers/SheetReader.h"
@@ -28,7 +28,7 @@ TEST(SheetReaders, EveryFixtureListsItsSheetsOrSaysWhyNot) {
         {"xls/easyexcel-multiplesheets.xls",
          {"Sheet1", "Sheet2", "Sheet3", "Sheet4", "Sheet5", "Sheet6"}},
         {"xls/easyexcel-t01.xls", {"产品数据"}},
-        {"xls/calamine-empty-string.xls", {}},
+        {"xls/calamine-empty-string.xls", {"Sheet1"}},
         {"xls/calamine-xls_formula.xls", {"Sheet1", "Sheet2"}},
         {"made/waybills-lo.xls", {"waybills-lo"}},
         {"made/waybills-lo.xlsx", {"waybills-lo"}},
@@ -50,15 +50,6 @@ TEST(SheetReaders, EveryFixtureListsItsSheetsOrSaysWhyNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = SharedFixture(QStringLiteral("import/") + QString::fromUtf8(c.file));
-        if (c.sheets.isEmpty()) {
-            try {
-                SheetReader::open(path);
-                ADD_FAILURE() << "opened an unreadable file";
-            } catch (const AppError& e) {
-                EXPECT_TRUE(e.text().contains(QStringLiteral("无法读取"))) << e.what();
-            }
-            continue;
-        }
         auto reader = SheetReader::open(path);
         ASSERT_TRUE(reader);
         EXPECT_EQ(reader->sheetNames(), c.sheets);
@@ -162,6 +153,14 @@ TEST(SheetReaders, XlsFormulaCellsKeepTheirCachedResults) {
               QStringList({"10", "20", "110", "65"}));
 }
 
+TEST(SheetReaders, XlsFreexlRefusesIsReadFromTheStream) {
+    // An empty shared string makes freexl give up on the whole file.
+    const SheetTable t = readFixture(QStringLiteral("xls/calamine-empty-string.xls"));
+    ASSERT_EQ(t.rows.size(), 1);
+    EXPECT_EQ(t.cell(0, 0), QVariant(QString()));
+    EXPECT_EQ(t.cell(0, 1), QVariant(false));
+}
+
 TEST(SheetReaders, XlsStopsAtTrailingFormattedRows) {
     const SheetTable t = readFixture(QStringLiteral("xls/easyexcel-t01.xls"));
     ASSERT_EQ(t.rows.size(), 3);
@@ -244,8 +243,9 @@ TEST(SheetReaders, UnknownMissingAndBrokenFiles) {
     QFile::copy(junk, paradoxJunk);
     const QString accessJunk = dir.filePath(QStringLiteral("junk.mdb"));
     QFile::copy(junk, accessJunk);
+    const QString cutShort = BrokenWorkbook(dir.path());
     for (const QString& path :
-         {junk, paradoxJunk, accessJunk, dir.filePath(QStringLiteral("none.xls"))}) {
+         {junk, paradoxJunk, accessJunk, cutShort, dir.filePath(QStringLiteral("none.xls"))}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(SheetReader::readSheet(path), AppError);
     }

@@ -1,4 +1,5 @@
 #include "exchange/windows/TfrmImp.h"
+#include "ImportFixtures.h"
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/TdmMain.h"
@@ -156,7 +157,7 @@ TEST_F(TfrmImpTest, SeveralSheetsWaitForADoubleClickAndMappingComesBack) {
 
 TEST_F(TfrmImpTest, UnreadableFileSaysWhyAndTheWindowStaysUsable) {
     TfrmImp w(ImportMapping::Kind::Excel);
-    prompter->answerFile(SharedFixture("import/xls/calamine-empty-string.xls"));
+    prompter->answerFile(BrokenWorkbook(dir.path()));
     EXPECT_THROW(w.btnOpenClick(), AppError);
     EXPECT_EQ(w.listBoxTab->count(), 0);
     prompter->answerFile(SharedFixture("import/made/waybills-lo.xls"));

@@ -1,5 +1,5 @@
 #include "exchange/import/WaybillImport.h"
-#include "WaybillCsv.h"
+#include "ImportFixtures.h"
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
@@ -228,9 +228,8 @@ TEST_F(WaybillImportTest, CommandLineListsSheetsAndImports) {
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains("Tovenmark项目[收件人地址]的对应列号输入有误"))
         << bad.err.toStdString();
-    const CliRun unreadable =
-        runCli({"import", SharedFixture("import/xls/calamine-empty-string.xls"), "--map",
-                "收件人姓名=1", "--app-dir", dir.path()});
+    const CliRun unreadable = runCli(
+        {"import", BrokenWorkbook(dir.path()), "--map", "收件人姓名=1", "--app-dir", dir.path()});
     EXPECT_EQ(unreadable.code, 1);
     EXPECT_TRUE(unreadable.err.contains("无法读取")) << unreadable.err.toStdString();
 

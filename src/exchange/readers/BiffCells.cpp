@@ -21,6 +21,12 @@ enum Record : quint16 {
     MulRk = 0x00BD,
     Formula = 0x0006,
     String = 0x0207,
+    SharedStrings = 0x00FC,
+    Continue = 0x003C,
+    LabelSst = 0x00FD,
+    Label = 0x0204,
+    BoolErr = 0x0205,
+    FilePass = 0x002F,
 };
 
 quint16 u16(const char* p) {
@@ -59,6 +65,85 @@ QString biffString(const char* p, const char* end, int count) {
     count = int(qMin<qsizetype>(count, end - p));
     return count > 0 ? QString::fromLatin1(p, count) : QString();
 }
+// The shared strings of a workbook. A string may run on from the SST
+// record into its CONTINUE records; where its characters cross into the next
+// record, that record starts with a new flags byte.
+class SharedStringReader {
+public:
+    explicit SharedStringReader(std::vector<QByteArray> parts) : m_parts(std::move(parts)) {}
+
+    QStringList read() {
+        QStringList strings;
+        if (!skip(4))
+            return strings; // total count
+        quint32 unique = 0;
+        if (!number(4, unique))
+            return strings;
+        for (quint32 i = 0; i < unique; ++i) {
+            quint32 count = 0, flags = 0, runs = 0, phonetic = 0;
+            if (!number(2, count) || !number(1, flags))
+                break;
+            if ((flags & 0x08) && !number(2, runs))
+                break;
+            if ((flags & 0x04) && !number(4, phonetic))
+                break;
+            QString text;
+            if (!characters(int(count), flags & 0x01, text))
+                break;
+            strings << text;
+            if (!skip(qsizetype(runs) * 4 + phonetic))
+                break;
+        }
+        return strings;
+    }
+
+private:
+    bool atPartEnd() {
+        while (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
+            ++m_part;
+            m_at = 0;
+        }
+        return m_part >= m_parts.size();
+    }
+    bool number(int bytes, quint32& value) {
+        value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            if (atPartEnd())
+                return false;
+            value |= quint32(quint8(m_parts[m_part].at(m_at++))) << (8 * i);
+        }
+        return true;
+    }
+    bool skip(qsizetype bytes) {
+        quint32 ignored;
+        for (qsizetype i = 0; i < bytes; ++i) {
+            if (!number(1, ignored))
+                return false;
+        }
+        return true;
+    }
+    bool characters(int count, bool wide, QString& text) {
+        while (count > 0) {
+            if (m_at >= m_parts[m_part].size()) {
+                // The characters go on in the next record, behind new flags.
+                quint32 flags = 0;
+                if (atPartEnd() || !number(1, flags))
+                    return false;
+                wide = flags & 0x01;
+            }
+            quint32 unit = 0;
+            if (!number(wide ? 2 : 1, unit))
+                return false;
+            text += QChar(char16_t(unit));
+            --count;
+        }
+        return true;
+    }
+
+    std::vector<QByteArray> m_parts;
+    size_t m_part = 0;
+    qsizetype m_at = 0;
+};
 } // namespace
 
 class BiffScanner {
@@ -67,7 +152,8 @@ public:
 
     bool readGlobals(const QString& sheet, int index, quint32& sheetOffset) {
         qsizetype at = 0;
-        std::vector<std::pair<QString, quint32>> sheets;
+        std::vector<std::pair<QString, quint32>>& sheets = m_sheets;
+        std::vector<QByteArray> sst;
         while (next(at)) {
             const char* p = m_data.constData() + m_body;
             const char* end = p + m_length;
@@ -75,6 +161,14 @@ public:
                 return false; // Excel 95 and older keep their strings differently
             if (m_type == Eof)
                 break;
+            if (m_type == FilePass)
+                return false;
+            if (m_type == SharedStrings)
+                sst = {QByteArray(p, m_length)};
+            else if (m_type == Continue && !sst.empty() && m_previous == SharedStrings)
+                sst.emplace_back(p, m_length);
+            if (m_type != Continue)
+                m_previous = m_type;
             if (m_type == DateMode && m_length >= 2)
                 m_date1904 = u16(p) == 1;
             else if (m_type == Format && m_length >= 5)
@@ -85,6 +179,8 @@ public:
             else if (m_type == BoundSheet && m_length >= 8 && quint8(p[5]) == 0)
                 sheets.emplace_back(biffString(p + 7, end, quint8(p[6])), u32(p));
         }
+        if (!sst.empty())
+            m_strings = SharedStringReader(std::move(sst)).read();
         for (const auto& [name, offset] : sheets) {
             if (name == sheet) {
                 sheetOffset = offset;
@@ -99,7 +195,7 @@ public:
 
     void readSheet(quint32 offset, BiffCells& cells) {
         qsizetype at = offset;
-        quint64 pendingString = 0;
+        int pendingRow = 0, pendingColumn = 0;
         bool waitingString = false;
         while (next(at)) {
             const char* p = m_data.constData() + m_body;
@@ -109,36 +205,45 @@ public:
             if (m_type == Number && m_length >= 14) {
                 double d;
                 std::memcpy(&d, p + 6, sizeof d);
-                cells.m_cells.insert(BiffCells::key(u16(p), u16(p + 2)), number(d, u16(p + 4)));
+                cells.insert(u16(p), u16(p + 2), number(d, u16(p + 4)));
             } else if (m_type == Rk && m_length >= 10) {
-                cells.m_cells.insert(BiffCells::key(u16(p), u16(p + 2)),
-                                     number(rkValue(u32(p + 6)), u16(p + 4)));
+                cells.insert(u16(p), u16(p + 2), number(rkValue(u32(p + 6)), u16(p + 4)));
             } else if (m_type == MulRk && m_length >= 6) {
                 const int row = u16(p);
                 int column = u16(p + 2);
                 for (const char* q = p + 4; q + 6 <= end - 2; q += 6, ++column)
-                    cells.m_cells.insert(BiffCells::key(row, column),
-                                         number(rkValue(u32(q + 2)), u16(q)));
+                    cells.insert(row, column, number(rkValue(u32(q + 2)), u16(q)));
             } else if (m_type == Formula && m_length >= 14) {
-                const quint64 key = BiffCells::key(u16(p), u16(p + 2));
+                const int row = u16(p), column = u16(p + 2);
                 const char* result = p + 6;
                 waitingString = false;
                 if (u16(result + 6) != 0xFFFF) {
                     double d;
                     std::memcpy(&d, result, sizeof d);
-                    cells.m_cells.insert(key, number(d, u16(p + 4)));
+                    cells.insert(row, column, number(d, u16(p + 4)));
                 } else if (result[0] == 0) {
                     waitingString = true; // the text follows in a STRING record
-                    pendingString = key;
+                    pendingRow = row;
+                    pendingColumn = column;
                 } else if (result[0] == 1) {
-                    cells.m_cells.insert(key, result[2] != 0);
+                    cells.insert(row, column, result[2] != 0);
                 }
+            } else if (m_type == LabelSst && m_length >= 10) {
+                const quint32 i = u32(p + 6);
+                if (i < quint32(m_strings.size()))
+                    cells.insert(u16(p), u16(p + 2), m_strings.at(i));
+            } else if (m_type == Label && m_length >= 9) {
+                cells.insert(u16(p), u16(p + 2), biffString(p + 8, end, u16(p + 6)));
+            } else if (m_type == BoolErr && m_length >= 8 && p[7] == 0) {
+                cells.insert(u16(p), u16(p + 2), p[6] != 0);
             } else if (m_type == String && waitingString && m_length >= 3) {
-                cells.m_cells.insert(pendingString, biffString(p + 2, end, u16(p)));
+                cells.insert(pendingRow, pendingColumn, biffString(p + 2, end, u16(p)));
                 waitingString = false;
             }
         }
     }
+
+    const std::vector<std::pair<QString, quint32>>& sheets() const { return m_sheets; }
 
 private:
     bool next(qsizetype& at) {
@@ -160,6 +265,9 @@ private:
         return ExcelNumberFormat::value(d, kind, m_date1904);
     }
 
+    std::vector<std::pair<QString, quint32>> m_sheets;
+    QStringList m_strings;
+    quint16 m_previous = 0;
     QByteArray m_data;
     quint16 m_type = 0;
     quint16 m_length = 0;
@@ -168,6 +276,32 @@ private:
     QHash<quint16, ExcelNumberFormat::Kind> m_formats;
     std::vector<quint16> m_xfFormats;
 };
+
+void BiffCells::insert(int row, int column, const QVariant& value) {
+    m_cells.insert(key(row, column), value);
+    m_rows = qMax(m_rows, row + 1);
+    m_columns = qMax(m_columns, column + 1);
+}
+
+QStringList BiffCells::sheetNames(const QString& path) {
+    BiffScanner scanner(CompoundFile::stream(path, QStringLiteral("Workbook")));
+    quint32 offset = 0;
+    QStringList names;
+    if (scanner.readGlobals(QString(), 0, offset)) {
+        for (const auto& sheet : scanner.sheets())
+            names << sheet.first;
+    }
+    return names;
+}
+
+BiffCells BiffCells::readWithText(const QString& path, const QString& sheet) {
+    BiffCells cells;
+    BiffScanner scanner(CompoundFile::stream(path, QStringLiteral("Workbook")));
+    quint32 offset = 0;
+    if (scanner.readGlobals(sheet, -1, offset))
+        scanner.readSheet(offset, cells);
+    return cells;
+}
 
 BiffCells BiffCells::read(const QString& path, const QString& sheet, int index) {
     BiffCells cells;

@@ -70,9 +70,10 @@ public:
                 miniStream = chain(m_fat, start, size);
             if (type != 2 || entry.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            if (size < m_miniCutoff)
-                return chainIn(miniStream, start, size);
-            return chain(m_fat, start, size);
+            // A stream cut short by a damaged file is no stream at all.
+            const QByteArray data =
+                size < m_miniCutoff ? chainIn(miniStream, start, size) : chain(m_fat, start, size);
+            return data.size() == qsizetype(size) ? data : QByteArray();
         }
         return {};
     }

@@ -42,8 +42,16 @@ XlsReader::XlsReader(const QString& path) : m_path(path) {
     const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
     // freexl reports some parse failures as success with no handle, so both
     // the code and the handle decide.
-    if (rc != FREEXL_OK || !m_handle)
-        throw AppError(unreadable(path));
+    if (rc != FREEXL_OK || !m_handle) {
+        if (m_handle)
+            freexl_close(m_handle);
+        m_handle = nullptr;
+        // Our own parser reads what freexl stumbles over.
+        m_names = BiffCells::sheetNames(path);
+        if (m_names.isEmpty())
+            throw AppError(unreadable(path));
+        return;
+    }
     unsigned int count = 0;
     if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         throw AppError(unreadable(path));
@@ -55,6 +63,24 @@ XlsReader::XlsReader(const QString& path) : m_path(path) {
     }
 }
 
+SheetTable XlsReader::readOwn(const QString& sheet) {
+    if (!m_names.contains(sheet))
+        throw AppError(noSuchSheet(sheet));
+    const BiffCells cells = BiffCells::readWithText(m_path, sheet);
+    SheetTable table;
+    table.name = sheet;
+    table.columns = SheetTable::positionalColumns(cells.columnCount());
+    for (int r = 0; r < cells.rowCount(); ++r) {
+        QVariantList row;
+        row.reserve(cells.columnCount());
+        for (int c = 0; c < cells.columnCount(); ++c)
+            row << cells.value(r, c);
+        table.rows << row;
+    }
+    table.dropTrailingEmptyRows();
+    return table;
+}
+
 XlsReader::~XlsReader() {
     if (m_handle)
         freexl_close(m_handle);
@@ -62,6 +88,8 @@ XlsReader::~XlsReader() {
 
 SheetTable XlsReader::read(const QString& sheet) {
     const int index = int(m_names.indexOf(sheet));
+    if (!m_handle)
+        return readOwn(sheet);
     unsigned int rowCount = 0;
     unsigned short columnCount = 0;
     if (index < 0 || freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||

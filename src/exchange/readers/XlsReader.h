@@ -3,7 +3,8 @@
 #include "exchange/readers/SheetReader.h"
 
 // Excel 97-2003 workbooks through libfreexl, with the cached results of
-// formula cells read from the workbook stream, which freexl skips.
+// formula cells and the number formats read from the workbook stream, which
+// freexl skips; workbooks freexl refuses are read from the stream alone.
 class XlsReader : public SheetReader {
 public:
     explicit XlsReader(const QString& path);
@@ -12,6 +13,8 @@ public:
     SheetTable read(const QString& sheet) override;
 
 private:
+    SheetTable readOwn(const QString& sheet);
+
     QString m_path;
     const void* m_handle = nullptr;
     QStringList m_names;

@@ -1,4 +1,4 @@
-#include "WaybillCsv.h"
+#include "ImportFixtures.h"
 
 #include "support/TestEnv.h"
 
@@ -36,4 +36,14 @@ QList<QStringList> WaybillCsv() {
         }
     }
     return records;
+}
+
+QString BrokenWorkbook(const QString& folder) {
+    QFile whole(SharedFixture(QStringLiteral("import/made/waybills-lo.xls")));
+    EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString path = folder + QStringLiteral("/broken.xls");
+    QFile cut(path);
+    EXPECT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    return path;
 }
