@@ -36,8 +36,22 @@ Qt::Alignment vertical(TemplateLayout l) {
     }
 }
 
-QFont deviceFont(const TemplateFont& f, double scale) {
-    return PrintFont(f.name, f.height, f.style, scale);
+QFont deviceFont(const TemplateFont& f, double scale, const QPaintDevice* device) {
+    return PrintFont(f.name, f.height, f.style, scale, device);
+}
+
+// The average character width of the painter's font on its device. Labels
+// mostly share one font, so it is measured once for a run of them.
+double averageCharWidth(const QPainter& p) {
+    thread_local QFont font;
+    thread_local int dpi = 0;
+    thread_local double width = 0;
+    if (dpi != p.device()->logicalDpiY() || font != p.font()) {
+        font = p.font();
+        dpi = p.device()->logicalDpiY();
+        width = QFontMetricsF(font, p.device()).averageCharWidth();
+    }
+    return width;
 }
 
 // Text the way the printer draws it: tabs expanded, no mnemonic prefixes,
@@ -55,8 +69,7 @@ void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& t
     // The text engine multiplies the distance by the font's resolution over
     // the screen's, so it is given in screen units.
     const double deviceToScreen = qt_defaultDpiY() / double(p.device()->logicalDpiY());
-    option.setTabStopDistance(8 * QFontMetricsF(p.font(), p.device()).averageCharWidth() *
-                              deviceToScreen);
+    option.setTabStopDistance(8 * averageCharWidth(p) * deviceToScreen);
     QString shown = text;
     if (flags & Qt::TextSingleLine)
         shown.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -158,7 +171,7 @@ void ElementPainter::labelOutline(const TemplateLabel& label, const QRect& rect)
 void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, const QString& value,
                                bool dataOnly) {
     QRect r = padded(rect);
-    const QFont font = deviceFont(label.font, m_map.scaleY);
+    const QFont font = deviceFont(label.font, m_map.scaleY, m_painter.device());
     useTextStyle(m_painter, font, m_design ? QColor(128, 128, 128) : label.font.qcolor());
     QString text;
     if (dataOnly) {
@@ -204,7 +217,8 @@ QRect ElementPainter::gridCell(const TemplateGrid& grid, int column, int set, in
 
 void ElementPainter::gridCellText(const TemplateGrid& grid, int column, const QRect& cell,
                                   const QString& text) {
-    useTextStyle(m_painter, deviceFont(grid.font, m_map.scaleY), grid.font.qcolor());
+    useTextStyle(m_painter, deviceFont(grid.font, m_map.scaleY, m_painter.device()),
+                 grid.font.qcolor());
     drawClippedText(m_painter, padded(cell),
                     int(horizontal(grid.columns[size_t(column)].align) | Qt::AlignVCenter) |
                         Qt::TextWordWrap,
@@ -269,7 +283,7 @@ void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
     };
 
     m_painter.save();
-    m_painter.setFont(deviceFont(grid.titleFont, m_map.scaleY));
+    m_painter.setFont(deviceFont(grid.titleFont, m_map.scaleY, m_painter.device()));
     m_painter.setPen(grid.titleFont.qcolor());
     for (int s = 0; s < sets; ++s) {
         double cum = 0;
@@ -355,5 +369,6 @@ QString ElementPainter::barcode(const TemplateBarcode& barcode, const QRect& rec
     options.showCode = barcode.showCode;
     options.tallGuardBars = barcode.tallGuardBars;
     return BarcodePainter::paint(m_painter, QRectF(r), options, data,
-                                 deviceFont(barcode.font, m_map.scaleY), barcode.font.qcolor());
+                                 deviceFont(barcode.font, m_map.scaleY, m_painter.device()),
+                                 barcode.font.qcolor());
 }

@@ -1,6 +1,7 @@
 #include "printing/render/PrintFonts.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QStringList>
 #include <cmath>
 #include <vector>
@@ -91,7 +92,8 @@ QFont makePrintFont(const QString& name, int height, int style, double scale) {
 
 } // namespace
 
-QFont PrintFont(const QString& name, int height, int style, double scale) {
+QFont PrintFont(const QString& name, int height, int style, double scale,
+                const QPaintDevice* device) {
     InstallPrintFontSubstitutions();
     // A batch job asks for the same few fonts on every page. Handing out the
     // same QFont keeps its resolved font engines, where a new one would repeat
@@ -101,6 +103,7 @@ QFont PrintFont(const QString& name, int height, int style, double scale) {
         int height;
         int style;
         double scale;
+        int dpi; // of the device the font is bound to, 0 for none
         bool operator==(const Key&) const = default;
     };
     struct Entry {
@@ -108,7 +111,7 @@ QFont PrintFont(const QString& name, int height, int style, double scale) {
         QFont font;
     };
     thread_local std::vector<Entry> fonts;
-    const Key key{name, height, style, scale};
+    const Key key{name, height, style, scale, device ? device->logicalDpiY() : 0};
     for (const Entry& e : fonts) {
         if (e.key == key)
             return e.font;
@@ -116,6 +119,7 @@ QFont PrintFont(const QString& name, int height, int style, double scale) {
     // Templates use a handful of fonts; a bound keeps a pathological one small.
     if (fonts.size() >= 64)
         fonts.clear();
-    fonts.push_back({key, makePrintFont(name, height, style, scale)});
+    const QFont font = makePrintFont(name, height, style, scale);
+    fonts.push_back({key, device ? QFont(font, device) : font});
     return fonts.back().font;
 }
