@@ -127,9 +127,16 @@ TEST_F(TfrmQueryStatTest, ADatabaseErrorIsShownAndTheListStays) {
     addWaybill("0001", 1, "张三");
     TfrmQueryStat w;
     ExecSQL("drop table expressDetail");
-    w.btnClearClick();
+    choose(w, "收件人姓名");
+    w.editFilterVal->setText("张");
+    w.btnAddClick();
     EXPECT_EQ(prompter->last().kind, "error");
     EXPECT_EQ(numbers(w), QStringList({"0001"}));
+    // The condition that failed is not listed as if it applied.
+    EXPECT_EQ(w.valListFilter->rowCount(), 1);
+    w.btnClearClick();
+    EXPECT_EQ(numbers(w), QStringList({"0001"}));
+    EXPECT_EQ(w.valListFilter->rowCount(), 1);
 }
 
 TEST_F(TfrmQueryStatTest, FooterChoiceShowsItsFigureAndComesBack) {

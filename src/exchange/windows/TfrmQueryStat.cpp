@@ -294,52 +294,50 @@ void TfrmQueryStat::updateAddButton() {
     }
 }
 
-void TfrmQueryStat::addCondition(const QString& caption, const QString& shown, const QString& text,
-                                 const QVariantList& values) {
+QList<TfrmQueryStat::Condition> TfrmQueryStat::withCondition(const QString& caption,
+                                                             const QString& shown,
+                                                             const QString& text,
+                                                             const QVariantList& values) const {
+    QList<Condition> conditions = m_conditions;
     // A later condition for the same item takes the place of the earlier.
-    for (int i = 0; i < m_conditions.size(); ++i) {
-        if (m_conditions[i].caption == caption) {
-            m_conditions[i] = {caption, text, values};
-            valListFilter->item(i, 1)->setText(shown);
-            return;
+    for (Condition& c : conditions) {
+        if (c.caption == caption) {
+            c = {caption, shown, text, values};
+            return conditions;
         }
     }
-    m_conditions.append({caption, text, values});
-    const int row = valListFilter->rowCount();
-    valListFilter->insertRow(row);
-    valListFilter->setItem(row, 0, new QTableWidgetItem(caption));
-    valListFilter->setItem(row, 1, new QTableWidgetItem(shown));
+    conditions.append({caption, shown, text, values});
+    return conditions;
 }
 
-void TfrmQueryStat::addPeriod(const QString& caption, const QString& key, QDate start, QDate end) {
+QList<TfrmQueryStat::Condition> TfrmQueryStat::withPeriod(const QString& caption,
+                                                          const QString& key, QDate start,
+                                                          QDate end) const {
     if (end < start)
         std::swap(start, end);
-    addCondition(caption, periodText(start, end),
-                 QStringLiteral("and ") + key + QStringLiteral(">=? and ") + key +
-                     QStringLiteral("<=?"),
-                 {start.startOfDay().toString(QLatin1String(SqlDialect::StoredDateTimeFormat)),
-                  QDateTime(end, QTime(23, 59, 59))
-                      .toString(QLatin1String(SqlDialect::StoredDateTimeFormat))});
+    return withCondition(
+        caption, periodText(start, end),
+        QStringLiteral("and ") + key + QStringLiteral(">=? and ") + key + QStringLiteral("<=?"),
+        {start.startOfDay().toString(QLatin1String(SqlDialect::StoredDateTimeFormat)),
+         QDateTime(end, QTime(23, 59, 59))
+             .toString(QLatin1String(SqlDialect::StoredDateTimeFormat))});
 }
 
 void TfrmQueryStat::btnResetClick() {
     m_conditions.clear();
-    valListFilter->setRowCount(0);
     const QDate today = QDate::currentDate();
     dateStart->setDate(today.addDays(-7));
     dateEnd->setDate(today);
     const QString dateCaption = WaybillColumns::find(DateKey)->caption;
-    addPeriod(dateCaption, DateKey, today.addDays(-7), today);
-    runQuery();
+    apply(withPeriod(dateCaption, DateKey, today.addDays(-7), today));
     comBoxFilter->setCurrentIndex(comBoxFilter->findData(DateKey));
     btnClear->setEnabled(true);
     btnReset->setEnabled(false);
 }
 
 void TfrmQueryStat::btnClearClick() {
-    m_conditions.clear();
-    valListFilter->setRowCount(0);
-    runQuery();
+    if (!apply({}))
+        return;
     editFilterVal->clear();
     calcStart->setValue(0);
     calcEnd->setValue(0);
@@ -353,13 +351,15 @@ void TfrmQueryStat::btnAddClick() {
     if (i < 0 || i >= m_items.size())
         return;
     const FilterItem item = m_items.at(i);
+    QList<Condition> conditions;
     switch (editorOf(item)) {
     case Editor::Company: {
         if (comBoxShipType->currentIndex() < 0)
             return;
         const QString id = comBoxShipType->currentData().toString();
-        addCondition(item.caption, id, QStringLiteral("and ") + item.key + QStringLiteral("=?"),
-                     {id.toInt()});
+        conditions =
+            withCondition(item.caption, id,
+                          QStringLiteral("and ") + item.key + QStringLiteral("=?"), {id.toInt()});
         break;
     }
     case Editor::Keyword: {
@@ -367,9 +367,9 @@ void TfrmQueryStat::btnAddClick() {
         keyword.remove(u'\'').remove(u'\r').remove(u'\n');
         if (keyword.trimmed().isEmpty())
             return;
-        addCondition(item.caption, keyword,
-                     QStringLiteral("and ") + item.key + QStringLiteral(" like ?"),
-                     {u'%' + keyword + u'%'});
+        conditions = withCondition(item.caption, keyword,
+                                   QStringLiteral("and ") + item.key + QStringLiteral(" like ?"),
+                                   {u'%' + keyword + u'%'});
         editFilterVal->clear();
         break;
     }
@@ -377,47 +377,57 @@ void TfrmQueryStat::btnAddClick() {
         double start = calcStart->value(), end = calcEnd->value();
         if (end < start)
             std::swap(start, end);
-        addCondition(item.caption,
-                     QStringLiteral(">=") + QString::number(start, 'g', 15) + QStringLiteral("<=") +
-                         QString::number(end, 'g', 15),
-                     QStringLiteral("and ") + item.key + QStringLiteral(">=? and ") + item.key +
-                         QStringLiteral("<=?"),
-                     {start, end});
+        conditions = withCondition(item.caption,
+                                   QStringLiteral(">=") + QString::number(start, 'g', 15) +
+                                       QStringLiteral("<=") + QString::number(end, 'g', 15),
+                                   QStringLiteral("and ") + item.key + QStringLiteral(">=? and ") +
+                                       item.key + QStringLiteral("<=?"),
+                                   {start, end});
         calcStart->setValue(0);
         calcEnd->setValue(0);
         break;
     }
     case Editor::Period:
-        addPeriod(item.caption, item.key, dateStart->date(), dateEnd->date());
+        conditions = withPeriod(item.caption, item.key, dateStart->date(), dateEnd->date());
         break;
     }
-    runQuery();
+    if (!apply(conditions))
+        return;
     btnClear->setEnabled(true);
     btnReset->setEnabled(true);
 }
 
-void TfrmQueryStat::runQuery() {
+bool TfrmQueryStat::apply(const QList<Condition>& conditions) {
     // Every listed condition applies, as on the waybill browse page.
     QString sql = m_baseSql;
     QVariantList values;
-    for (const Condition& c : m_conditions) {
+    for (const Condition& c : conditions) {
         sql += c.text + u' ';
         values += c.values;
     }
     sql += QStringLiteral(" order by FDate desc, FNo desc");
     // The statement is tried before the list is closed, so that a failing
-    // one leaves the previous result on screen.
+    // one leaves the previous result and its conditions on screen.
     try {
         OpenQuery(QStringLiteral("select * from (") + sql + QStringLiteral(") q where 1=0"),
                   values);
     } catch (const AppError& e) {
         Prompter::current().error(e.text());
-        return;
+        return false;
+    }
+    m_conditions = conditions;
+    valListFilter->setRowCount(0);
+    for (const Condition& c : m_conditions) {
+        const int row = valListFilter->rowCount();
+        valListFilter->insertRow(row);
+        valListFilter->setItem(row, 0, new QTableWidgetItem(c.caption));
+        valListFilter->setItem(row, 1, new QTableWidgetItem(c.shown));
     }
     qryList->close();
     qryList->setSql(sql, values);
     qryList->open();
     afterOpen();
+    return true;
 }
 
 void TfrmQueryStat::afterOpen() {

@@ -68,17 +68,22 @@ public:
 private:
     struct Condition {
         QString caption;
-        QString text; // "and key like ?"
+        QString shown; // in the condition list
+        QString text;  // "and key like ?"
         QVariantList values;
     };
     enum class Editor { Keyword, Range, Period, Company };
 
     void buildFilterItems();
     Editor editorOf(const FilterItem& item) const;
-    void addCondition(const QString& caption, const QString& shown, const QString& text,
-                      const QVariantList& values);
-    void addPeriod(const QString& caption, const QString& key, QDate start, QDate end);
-    void runQuery();
+    // The listed conditions with one more, or with the item's condition replaced.
+    QList<Condition> withCondition(const QString& caption, const QString& shown,
+                                   const QString& text, const QVariantList& values) const;
+    QList<Condition> withPeriod(const QString& caption, const QString& key, QDate start,
+                                QDate end) const;
+    // Lists the conditions and shows their result; false, with the
+    // database's message, when the statement fails.
+    bool apply(const QList<Condition>& conditions);
     void afterOpen();
     void rebuildFooters();
     void updateFooter(int column);
