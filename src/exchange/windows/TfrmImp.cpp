@@ -139,7 +139,7 @@ TfrmImp::TfrmImp(ImportMapping::Kind kind, QWidget* parent)
     layout->addLayout(buttons);
     valList->setMinimumWidth(260);
     valList->setMaximumWidth(300);
-    resize(900, 620);
+    resize(960, 700);
 
     connect(btnOpen, &QPushButton::clicked, this, &TfrmImp::btnOpenClick);
     connect(btnImp, &QPushButton::clicked, this, &TfrmImp::btnImpClick);
