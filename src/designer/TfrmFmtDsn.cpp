@@ -121,6 +121,20 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
     bar->setContentsMargins(4, 2, 4, 2);
     bar->setSpacing(2);
 
+    buildFileTools(panelTool, bar);
+    bar->addSpacing(8);
+    buildNudgeTools(panelTool, bar);
+    bar->addSpacing(8);
+    buildTextTools(panelTool, bar);
+    bar->addStretch();
+    m_zoomLabel = new QLabel(panelTool);
+    m_zoomLabel->setObjectName(QStringLiteral("labZoom"));
+    m_zoomLabel->setToolTip(QStringLiteral("显示比例(Ctrl+鼠标滚轮)"));
+    bar->addWidget(m_zoomLabel);
+    root->addWidget(panelTool);
+}
+
+void TfrmFmtDsn::buildFileTools(QWidget* panelTool, QHBoxLayout* bar) {
     auto* spbClose = toolButton(panelTool, QStringLiteral("spbClose"), QStringLiteral("退出"));
     connect(spbClose, &QToolButton::clicked, this, &QDialog::close);
     spbSave = toolButton(panelTool, QStringLiteral("spbSave"), QStringLiteral("保存"),
@@ -139,7 +153,22 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
     });
     for (QToolButton* b : {spbClose, spbSave, spbPreview, spbSetPg, sbtnLoadImg})
         bar->addWidget(b);
-    bar->addSpacing(8);
+    // Kept out of sight: paper belongs in the page dialog, printing in the
+    // waybill window.
+    auto* spbPrnSet =
+        toolButton(panelTool, QStringLiteral("spbPrnSet"), QStringLiteral("打印机"),
+                   QStringLiteral("设置打印机\r\n注意：在这里面选择的纸张大小是无效的，"
+                                  "必须点“页面”进去设置"));
+    connect(spbPrnSet, &QToolButton::clicked, this, &TfrmFmtDsn::spbPrnSetClick);
+    auto* spbPrn = toolButton(panelTool, QStringLiteral("spbPrn"), QStringLiteral("打印"));
+    connect(spbPrn, &QToolButton::clicked, this, &TfrmFmtDsn::spbPrnClick);
+    for (QToolButton* b : {spbPrnSet, spbPrn}) {
+        b->hide();
+        bar->addWidget(b);
+    }
+}
+
+void TfrmFmtDsn::buildNudgeTools(QWidget* panelTool, QHBoxLayout* bar) {
 
     // The two up-down pairs nudge the selection, or the whole layout.
     const auto arrowButton = [&](const QString& name, Qt::ArrowType arrow, const QString& hint,
@@ -175,7 +204,9 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
                               QStringLiteral("左右位置微调"), 1, 0));
     bar->addWidget(udTB);
     bar->addWidget(udLR);
-    bar->addSpacing(8);
+}
+
+void TfrmFmtDsn::buildTextTools(QWidget* panelTool, QHBoxLayout* bar) {
 
     spbParam = toolButton(panelTool, QStringLiteral("spbParam"), QStringLiteral("属性"),
                           QStringLiteral("设置属性(快捷键F11)"));
@@ -231,25 +262,6 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
         spbFontStyle[i] = b;
         bar->addWidget(b);
     }
-    // Kept out of sight: paper belongs in the page dialog, printing in the
-    // waybill window.
-    auto* spbPrnSet =
-        toolButton(panelTool, QStringLiteral("spbPrnSet"), QStringLiteral("打印机"),
-                   QStringLiteral("设置打印机\r\n注意：在这里面选择的纸张大小是无效的，"
-                                  "必须点“页面”进去设置"));
-    connect(spbPrnSet, &QToolButton::clicked, this, &TfrmFmtDsn::spbPrnSetClick);
-    auto* spbPrn = toolButton(panelTool, QStringLiteral("spbPrn"), QStringLiteral("打印"));
-    connect(spbPrn, &QToolButton::clicked, this, &TfrmFmtDsn::spbPrnClick);
-    for (QToolButton* b : {spbPrnSet, spbPrn}) {
-        b->hide();
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    m_zoomLabel = new QLabel(panelTool);
-    m_zoomLabel->setObjectName(QStringLiteral("labZoom"));
-    m_zoomLabel->setToolTip(QStringLiteral("显示比例(Ctrl+鼠标滚轮)"));
-    bar->addWidget(m_zoomLabel);
-    root->addWidget(panelTool);
 }
 
 void TfrmFmtDsn::buildBody(QVBoxLayout* root) {

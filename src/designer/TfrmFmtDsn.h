@@ -12,6 +12,7 @@
 class DesignSurface;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -93,6 +94,9 @@ protected:
 
 private:
     void buildToolBar(QVBoxLayout* root);
+    void buildFileTools(QWidget* panelTool, QHBoxLayout* bar);
+    void buildNudgeTools(QWidget* panelTool, QHBoxLayout* bar);
+    void buildTextTools(QWidget* panelTool, QHBoxLayout* bar);
     void buildBody(QVBoxLayout* root);
     void buildMenus();
     void buildShortcuts();

@@ -28,77 +28,8 @@ TfrmFmtGd::TfrmFmtGd(const TemplateGrid& grid, const QString& mainItems, const Q
     editColumn = [](TfrmFmtClm& dialog) { return dialog.exec() == QDialog::Accepted; };
     auto* layout = new QVBoxLayout(this);
 
-    auto* head = new QGroupBox(QStringLiteral("表头部分"), this);
-    auto* headLayout = new QHBoxLayout(head);
-    lstbHead = new ColumnList(head);
-    lstbHead->setObjectName(QStringLiteral("lstbHead"));
-    headLayout->addWidget(lstbHead, 1);
-    auto* headButtons = new QVBoxLayout;
-    const auto button = [&](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, head);
-        b->setObjectName(name);
-        headButtons->addWidget(b);
-        return b;
-    };
-    connect(button(QStringLiteral("btnAdd"), QStringLiteral("增加(&A)")), &QPushButton::clicked,
-            this, &TfrmFmtGd::addColumn);
-    connect(button(QStringLiteral("btnMod"), QStringLiteral("修改(&M)")), &QPushButton::clicked,
-            this, &TfrmFmtGd::modifyColumn);
-    connect(button(QStringLiteral("btnDel"), QStringLiteral("删除(&D)")), &QPushButton::clicked,
-            this, &TfrmFmtGd::deleteColumn);
-    connect(button(QStringLiteral("btnTitleFont"), QStringLiteral("字体(&F)")),
-            &QPushButton::clicked, this, [this] {
-                bool ok = false;
-                const QFont f = QFontDialog::getFont(&ok, FontConvert::toQFont(m_grid.titleFont),
-                                                     this, QStringLiteral("字体"));
-                if (ok)
-                    m_grid.titleFont = FontConvert::fromQFont(f, m_grid.titleFont);
-            });
-    auto* titleForm = new QFormLayout;
-    edTitleRowHeight = OptionGroups::lengthEdit(head, QStringLiteral("edTitleRowHeight"),
-                                                Units::toTenthMm(grid.titleRowHeight));
-    titleForm->addRow(QStringLiteral("行高"), edTitleRowHeight);
-    headButtons->addLayout(titleForm);
-    headButtons->addStretch();
-    headLayout->addLayout(headButtons);
-    layout->addWidget(head, 1);
-
-    auto* row = new QHBoxLayout;
-    auto* bodyBox = new QGroupBox(QStringLiteral("表体部分"), this);
-    auto* bodyForm = new QFormLayout(bodyBox);
-    auto* btnBodyFont = new QPushButton(QStringLiteral("字体"), bodyBox);
-    btnBodyFont->setObjectName(QStringLiteral("btnBodyFont"));
-    connect(btnBodyFont, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, FontConvert::toQFont(m_grid.font), this,
-                                             QStringLiteral("字体"));
-        if (ok)
-            m_grid.font = FontConvert::fromQFont(f, m_grid.font);
-    });
-    edBodyRowHeight = OptionGroups::lengthEdit(bodyBox, QStringLiteral("edBodyRowHeight"),
-                                               Units::toTenthMm(grid.bodyRowHeight));
-    edBodyRowCount = new QSpinBox(bodyBox);
-    edBodyRowCount->setObjectName(QStringLiteral("edBodyRowCount"));
-    edBodyRowCount->setRange(0, 100);
-    chkAutoRowCount = new QCheckBox(QStringLiteral("自动"), bodyBox);
-    chkAutoRowCount->setObjectName(QStringLiteral("chkAutoRowCount"));
-    auto* countRow = new QHBoxLayout;
-    countRow->addWidget(edBodyRowCount);
-    countRow->addWidget(chkAutoRowCount);
-    bodyForm->addRow(btnBodyFont);
-    bodyForm->addRow(QStringLiteral("行高"), edBodyRowHeight);
-    bodyForm->addRow(QStringLiteral("行数"), countRow);
-    row->addWidget(bodyBox);
-
-    auto* placeBox = new QGroupBox(QStringLiteral("位置"), this);
-    auto* placeForm = new QFormLayout(placeBox);
-    edLeft =
-        OptionGroups::lengthEdit(placeBox, QStringLiteral("edLeft"), Units::toTenthMm(grid.left));
-    edTop = OptionGroups::lengthEdit(placeBox, QStringLiteral("edTop"), Units::toTenthMm(grid.top));
-    placeForm->addRow(QStringLiteral("左"), edLeft);
-    placeForm->addRow(QStringLiteral("上"), edTop);
-    row->addWidget(placeBox);
-    layout->addLayout(row);
+    layout->addWidget(buildHead(grid), 1);
+    layout->addLayout(buildBodyAndPlace(grid));
 
     auto* bottom = new QHBoxLayout;
     auto* unit = new QLabel(QStringLiteral("度量单位：0.1毫米"), this);
@@ -219,4 +150,80 @@ TemplateGrid TfrmFmtGd::result() const {
     g.columnsCount = numEhColCount->value();
     g.recomputeSize();
     return g;
+}
+
+QGroupBox* TfrmFmtGd::buildHead(const TemplateGrid& grid) {
+    auto* head = new QGroupBox(QStringLiteral("表头部分"), this);
+    auto* headLayout = new QHBoxLayout(head);
+    lstbHead = new ColumnList(head);
+    lstbHead->setObjectName(QStringLiteral("lstbHead"));
+    headLayout->addWidget(lstbHead, 1);
+    auto* headButtons = new QVBoxLayout;
+    const auto button = [&](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, head);
+        b->setObjectName(name);
+        headButtons->addWidget(b);
+        return b;
+    };
+    connect(button(QStringLiteral("btnAdd"), QStringLiteral("增加(&A)")), &QPushButton::clicked,
+            this, &TfrmFmtGd::addColumn);
+    connect(button(QStringLiteral("btnMod"), QStringLiteral("修改(&M)")), &QPushButton::clicked,
+            this, &TfrmFmtGd::modifyColumn);
+    connect(button(QStringLiteral("btnDel"), QStringLiteral("删除(&D)")), &QPushButton::clicked,
+            this, &TfrmFmtGd::deleteColumn);
+    connect(button(QStringLiteral("btnTitleFont"), QStringLiteral("字体(&F)")),
+            &QPushButton::clicked, this, [this] {
+                bool ok = false;
+                const QFont f = QFontDialog::getFont(&ok, FontConvert::toQFont(m_grid.titleFont),
+                                                     this, QStringLiteral("字体"));
+                if (ok)
+                    m_grid.titleFont = FontConvert::fromQFont(f, m_grid.titleFont);
+            });
+    auto* titleForm = new QFormLayout;
+    edTitleRowHeight = OptionGroups::lengthEdit(head, QStringLiteral("edTitleRowHeight"),
+                                                Units::toTenthMm(grid.titleRowHeight));
+    titleForm->addRow(QStringLiteral("行高"), edTitleRowHeight);
+    headButtons->addLayout(titleForm);
+    headButtons->addStretch();
+    headLayout->addLayout(headButtons);
+    return head;
+}
+
+QHBoxLayout* TfrmFmtGd::buildBodyAndPlace(const TemplateGrid& grid) {
+    auto* row = new QHBoxLayout;
+    auto* bodyBox = new QGroupBox(QStringLiteral("表体部分"), this);
+    auto* bodyForm = new QFormLayout(bodyBox);
+    auto* btnBodyFont = new QPushButton(QStringLiteral("字体"), bodyBox);
+    btnBodyFont->setObjectName(QStringLiteral("btnBodyFont"));
+    connect(btnBodyFont, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, FontConvert::toQFont(m_grid.font), this,
+                                             QStringLiteral("字体"));
+        if (ok)
+            m_grid.font = FontConvert::fromQFont(f, m_grid.font);
+    });
+    edBodyRowHeight = OptionGroups::lengthEdit(bodyBox, QStringLiteral("edBodyRowHeight"),
+                                               Units::toTenthMm(grid.bodyRowHeight));
+    edBodyRowCount = new QSpinBox(bodyBox);
+    edBodyRowCount->setObjectName(QStringLiteral("edBodyRowCount"));
+    edBodyRowCount->setRange(0, 100);
+    chkAutoRowCount = new QCheckBox(QStringLiteral("自动"), bodyBox);
+    chkAutoRowCount->setObjectName(QStringLiteral("chkAutoRowCount"));
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(edBodyRowCount);
+    countRow->addWidget(chkAutoRowCount);
+    bodyForm->addRow(btnBodyFont);
+    bodyForm->addRow(QStringLiteral("行高"), edBodyRowHeight);
+    bodyForm->addRow(QStringLiteral("行数"), countRow);
+    row->addWidget(bodyBox);
+
+    auto* placeBox = new QGroupBox(QStringLiteral("位置"), this);
+    auto* placeForm = new QFormLayout(placeBox);
+    edLeft =
+        OptionGroups::lengthEdit(placeBox, QStringLiteral("edLeft"), Units::toTenthMm(grid.left));
+    edTop = OptionGroups::lengthEdit(placeBox, QStringLiteral("edTop"), Units::toTenthMm(grid.top));
+    placeForm->addRow(QStringLiteral("左"), edLeft);
+    placeForm->addRow(QStringLiteral("上"), edTop);
+    row->addWidget(placeBox);
+    return row;
 }

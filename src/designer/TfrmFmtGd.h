@@ -8,6 +8,8 @@
 class ColumnList;
 class QCheckBox;
 class QDoubleSpinBox;
+class QGroupBox;
+class QHBoxLayout;
 class QSpinBox;
 class TfrmFmtClm;
 
@@ -45,6 +47,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QGroupBox* buildHead(const TemplateGrid& grid);
+    QHBoxLayout* buildBodyAndPlace(const TemplateGrid& grid);
     void refill(int select);
 
     TemplateGrid m_grid;

@@ -30,11 +30,25 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
     setWindowTitle(QStringLiteral("标签属性设置"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
+    top->addWidget(buildData(), 1);
+    top->addWidget(buildPlace());
+    layout->addLayout(top);
+    layout->addLayout(buildLook());
+    blEffect = new ElementPreview(this);
+    blEffect->setObjectName(QStringLiteral("blEffect"));
+    layout->addWidget(blEffect, 1);
+    OptionGroups::addButtons(this, layout, QStringLiteral("btnOk"), QStringLiteral("btnCancel"));
+    fill();
+    restrictForm();
+    connectPreview();
+    updatePreview();
+}
 
-    auto* data = new QGroupBox(QStringLiteral("数据信息"), this);
-    auto* dataForm = new QFormLayout(data);
+QGroupBox* TfrmFmtLbl::buildData() {
+    m_dataGroup = new QGroupBox(QStringLiteral("数据信息"), this);
+    auto* dataForm = new QFormLayout(m_dataGroup);
     const auto edit = [&](const QString& name) {
-        auto* e = new TZtBtnEdit(data);
+        auto* e = new TZtBtnEdit(m_dataGroup);
         e->setObjectName(name);
         return e;
     };
@@ -42,11 +56,11 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
     edFml = edit(QStringLiteral("edFml"));
     edPic = edit(QStringLiteral("edPic"));
     edSuffix = edit(QStringLiteral("edSuffix"));
-    auto* labCnt = new QLabel(QStringLiteral("前缀文本"), data);
-    auto* labPic = new QLabel(QStringLiteral("数字格式"), data);
-    dataForm->addRow(labCnt, edCnt);
+    m_labCnt = new QLabel(QStringLiteral("前缀文本"), m_dataGroup);
+    m_labPic = new QLabel(QStringLiteral("数字格式"), m_dataGroup);
+    dataForm->addRow(m_labCnt, edCnt);
     dataForm->addRow(QStringLiteral("数据来源"), edFml);
-    dataForm->addRow(labPic, edPic);
+    dataForm->addRow(m_labPic, edPic);
     dataForm->addRow(QStringLiteral("后缀文本"), edSuffix);
     const auto pickItem = [this] {
         TfrmSelect::pick(this, QStringLiteral("标签数据项"), m_mainItems, edFml, m_detailItems);
@@ -55,8 +69,10 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
             &QAction::triggered, this, pickItem);
     TFuncWizFrm::attachTo(edFml, this, m_mainItems, m_detailItems);
     connect(edFml, &TZtBtnEdit::doubleClicked, this, pickItem);
-    top->addWidget(data, 1);
+    return m_dataGroup;
+}
 
+QGroupBox* TfrmFmtLbl::buildPlace() {
     auto* place = new QGroupBox(QStringLiteral("位置尺寸(单位：0.1毫米)"), this);
     auto* placeForm = new QFormLayout(place);
     chkFollowGrid = new QCheckBox(QStringLiteral("紧随数据表格之后"), place);
@@ -65,16 +81,17 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
     edTop = OptionGroups::lengthEdit(place, QStringLiteral("edTop"), 0);
     edWid = OptionGroups::lengthEdit(place, QStringLiteral("edWid"), 0);
     edHgh = OptionGroups::lengthEdit(place, QStringLiteral("edHgh"), 0);
-    auto* labLeft = new QLabel(QStringLiteral("左"), place);
-    auto* labTop = new QLabel(QStringLiteral("上"), place);
+    m_labLeft = new QLabel(QStringLiteral("左"), place);
+    m_labTop = new QLabel(QStringLiteral("上"), place);
     placeForm->addRow(chkFollowGrid);
-    placeForm->addRow(labLeft, edLeft);
-    placeForm->addRow(labTop, edTop);
+    placeForm->addRow(m_labLeft, edLeft);
+    placeForm->addRow(m_labTop, edTop);
     placeForm->addRow(QStringLiteral("宽"), edWid);
     placeForm->addRow(QStringLiteral("高"), edHgh);
-    top->addWidget(place);
-    layout->addLayout(top);
+    return place;
+}
 
+QHBoxLayout* TfrmFmtLbl::buildLook() {
     auto* middle = new QHBoxLayout;
     middle->addWidget(OptionGroups::make(
         this, QStringLiteral("rgpAlign"), QStringLiteral("水平对齐"),
@@ -109,13 +126,19 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
     others->addWidget(btnFont);
     others->addStretch();
     middle->addLayout(others);
-    layout->addLayout(middle);
+    connect(btnFont, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont f =
+            QFontDialog::getFont(&ok, FontConvert::toQFont(m_font), this, QStringLiteral("字体"));
+        if (ok) {
+            m_font = FontConvert::fromQFont(f, m_font);
+            updatePreview();
+        }
+    });
+    return middle;
+}
 
-    blEffect = new ElementPreview(this);
-    blEffect->setObjectName(QStringLiteral("blEffect"));
-    layout->addWidget(blEffect, 1);
-    OptionGroups::addButtons(this, layout, QStringLiteral("btnOk"), QStringLiteral("btnCancel"));
-
+void TfrmFmtLbl::fill() {
     // Fill from the label.
     edCnt->setText(m_label.prefixText);
     edFml->setText(m_label.formula);
@@ -137,10 +160,14 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
     edTop->setEnabled(!m_label.followGrid);
     edWid->setEnabled(!m_label.autoSize);
     edHgh->setEnabled(!m_label.autoSize);
+}
 
+// The organisation's name and the multiple form leave only some properties
+// to the user.
+void TfrmFmtLbl::restrictForm() {
     if (m_label.numFormat == QStringLiteral("SYSDWNAME")) {
         // The organisation's name: only its place and look are the user's.
-        for (QWidget* w : std::initializer_list<QWidget*>{labCnt, edCnt, labPic, edPic})
+        for (QWidget* w : std::initializer_list<QWidget*>{m_labCnt, edCnt, m_labPic, edPic})
             w->hide();
         edFml->setEnabled(false);
         edSuffix->setEnabled(false);
@@ -148,9 +175,9 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
         edHgh->setRange(10, 10000);
     }
     if (m_multiple) {
-        data->hide();
+        m_dataGroup->hide();
         for (QWidget* w :
-             std::initializer_list<QWidget*>{labLeft, edLeft, labTop, edTop, chkAutoSize})
+             std::initializer_list<QWidget*>{m_labLeft, edLeft, m_labTop, edTop, chkAutoSize})
             w->hide();
         for (QCheckBox* b : {chkFollowGrid, chkLineTop, chkLineBot, chkLineLeft, chkLineRht,
                              chkTransParent, chkAutoSize})
@@ -168,16 +195,9 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
         m_label.formula.clear();
         m_label.suffixText.clear();
     }
+}
 
-    connect(btnFont, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont f =
-            QFontDialog::getFont(&ok, FontConvert::toQFont(m_font), this, QStringLiteral("字体"));
-        if (ok) {
-            m_font = FontConvert::fromQFont(f, m_font);
-            updatePreview();
-        }
-    });
+void TfrmFmtLbl::connectPreview() {
     connect(chkAutoSize, &QCheckBox::toggled, this, [this](bool on) {
         edWid->setEnabled(!on);
         edHgh->setEnabled(!on);
@@ -197,7 +217,6 @@ TfrmFmtLbl::TfrmFmtLbl(const TemplateLabel* label, const QString& mainItems,
         connect(b, &QCheckBox::toggled, this, &TfrmFmtLbl::updatePreview);
     connect(rgpAlign, &QButtonGroup::idClicked, this, &TfrmFmtLbl::updatePreview);
     connect(rgpLayout, &QButtonGroup::idClicked, this, &TfrmFmtLbl::updatePreview);
-    updatePreview();
 }
 
 void TfrmFmtLbl::autoSize(TemplateLabel& label) {

@@ -9,6 +9,7 @@ class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class TZtBtnEdit;
 
@@ -50,12 +51,23 @@ public:
     QButtonGroup* rgpLayout;
 
 private:
+    QGroupBox* buildData();
+    QGroupBox* buildPlace();
+    QHBoxLayout* buildLook();
+    void fill();
+    void restrictForm();
+    void connectPreview();
     TemplateLabel collect() const;
     void updatePreview();
 
     bool m_multiple;
     TemplateLabel m_label;
     TemplateFont m_font;
-    ElementPreview* blEffect;
+    ElementPreview* blEffect = nullptr;
+    QGroupBox* m_dataGroup = nullptr;
+    QLabel* m_labCnt = nullptr;
+    QLabel* m_labPic = nullptr;
+    QLabel* m_labLeft = nullptr;
+    QLabel* m_labTop = nullptr;
     QString m_mainItems, m_detailItems;
 };

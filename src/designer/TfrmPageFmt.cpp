@@ -47,83 +47,8 @@ TfrmPageFmt::TfrmPageFmt(const TemplatePage& page, const TemplatePageSettings& s
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs);
 
-    auto* paperTab = new QWidget(m_tabs);
-    auto* paperLayout = new QVBoxLayout(paperTab);
-    paperLayout->addWidget(
-        note(paperTab, QStringLiteral("如果此处不选择打印机，将使用您电脑中默认的打印机进行打印")));
-    auto* printerForm = new QFormLayout;
-    comBoxPrinters = new QComboBox(paperTab);
-    comBoxPrinters->setObjectName(QStringLiteral("comBoxPrinters"));
-    comBoxPrinters->addItem(QString());
-    comBoxPrinters->addItems(printers);
-    const int printerAt = comBoxPrinters->findText(settings.printerName);
-    comBoxPrinters->setCurrentIndex(printerAt > 0 ? printerAt : 0);
-    printerForm->addRow(QStringLiteral("打印机"), comBoxPrinters);
-    paperLayout->addLayout(printerForm);
-
-    auto* size = new QGroupBox(QStringLiteral("纸张大小（单位：0.1毫米）"), paperTab);
-    auto* sizeForm = new QFormLayout(size);
-    comBoxPapers = new QComboBox(size);
-    comBoxPapers->setObjectName(QStringLiteral("comBoxPapers"));
-    const auto spin = [&](const QString& name, const QString& value) {
-        auto* s = new QSpinBox(size);
-        s->setObjectName(name);
-        s->setRange(100, 32767);
-        s->setGroupSeparatorShown(false);
-        s->setValue(TemplatePageSettings::intValue(value));
-        return s;
-    };
-    lbePaperWidth = spin(QStringLiteral("lbePaperWidth"), settings.paperWidth);
-    lbePaperLength = spin(QStringLiteral("lbePaperLength"), settings.paperLength);
-    sizeForm->addRow(QStringLiteral("常用纸张"), comBoxPapers);
-    sizeForm->addRow(QStringLiteral("宽度"), lbePaperWidth);
-    sizeForm->addRow(QStringLiteral("高度"), lbePaperLength);
-    paperLayout->addWidget(size);
-    paperLayout->addWidget(
-        OptionGroups::make(paperTab, QStringLiteral("rGrpPaperWay"), QStringLiteral("进纸方向"),
-                           {QStringLiteral("纵向"), QStringLiteral("横向")}, rGrpPaperWay));
-    OptionGroups::check(rGrpPaperWay, settings.landscape() ? 1 : 0);
-    paperLayout->addStretch();
-    m_tabs->addTab(paperTab, QStringLiteral("纸张设置"));
-
-    auto* pageTab = new QWidget(m_tabs);
-    auto* pageLayout = new QVBoxLayout(pageTab);
-    auto* margins = new QGroupBox(QStringLiteral("页边距（单位：毫米）"), pageTab);
-    auto* marginLayout = new QVBoxLayout(margins);
-    marginLayout->addWidget(
-        note(margins,
-             QStringLiteral("系统将自动检测您当前打印机(上和左)不可打印区域并填入页边距值，如果您"
-                            "要自己设置，请去掉“自动页边距”选项前的勾。")));
-    chkAutoMgn = new QCheckBox(QStringLiteral("自动页边距"), margins);
-    chkAutoMgn->setObjectName(QStringLiteral("chkAutoMgn"));
-    chkAutoMgn->setChecked(settings.autoMargins());
-    marginLayout->addWidget(chkAutoMgn);
-    auto* marginForm = new QFormLayout;
-    edTop = OptionGroups::lengthEdit(margins, QStringLiteral("edTop"), page.marginTop, 1000);
-    edBottom =
-        OptionGroups::lengthEdit(margins, QStringLiteral("edBottom"), page.marginBottom, 1000);
-    edLeft = OptionGroups::lengthEdit(margins, QStringLiteral("edLeft"), page.marginLeft, 1000);
-    edRight = OptionGroups::lengthEdit(margins, QStringLiteral("edRight"), page.marginRight, 1000);
-    for (QDoubleSpinBox* e : {edTop, edBottom, edLeft, edRight})
-        e->setSingleStep(0.01);
-    marginForm->addRow(QStringLiteral("上:"), edTop);
-    marginForm->addRow(QStringLiteral("下:"), edBottom);
-    marginForm->addRow(QStringLiteral("左:"), edLeft);
-    marginForm->addRow(QStringLiteral("右:"), edRight);
-    marginLayout->addLayout(marginForm);
-    pageLayout->addWidget(margins);
-    // Copies per sheet and the pre-printed flag stay out of sight, as ever.
-    edPagePerLeaf = new QSpinBox(pageTab);
-    edPagePerLeaf->setObjectName(QStringLiteral("edPagePerLeaf"));
-    edPagePerLeaf->setRange(1, 99);
-    edPagePerLeaf->setValue(std::clamp(page.pagePerLeaf, 1, 99));
-    edPagePerLeaf->hide();
-    chkbFrm = new QCheckBox(QStringLiteral("套打格式"), pageTab);
-    chkbFrm->setObjectName(QStringLiteral("chkbFrm"));
-    chkbFrm->setChecked(page.prePrinted);
-    chkbFrm->hide();
-    pageLayout->addStretch();
-    m_tabs->addTab(pageTab, QStringLiteral("页面设置"));
+    m_tabs->addTab(buildPaperTab(settings, printers), QStringLiteral("纸张设置"));
+    m_tabs->addTab(buildPageTab(page, settings), QStringLiteral("页面设置"));
     m_tabs->setCurrentIndex(0);
 
     OptionGroups::addButtons(this, layout, QStringLiteral("btnOk"), QStringLiteral("btnCancel"),
@@ -200,4 +125,87 @@ void TfrmPageFmt::accept() {
             return;
     }
     QDialog::accept();
+}
+
+QWidget* TfrmPageFmt::buildPaperTab(const TemplatePageSettings& settings,
+                                    const QStringList& printers) {
+    auto* paperTab = new QWidget(m_tabs);
+    auto* paperLayout = new QVBoxLayout(paperTab);
+    paperLayout->addWidget(
+        note(paperTab, QStringLiteral("如果此处不选择打印机，将使用您电脑中默认的打印机进行打印")));
+    auto* printerForm = new QFormLayout;
+    comBoxPrinters = new QComboBox(paperTab);
+    comBoxPrinters->setObjectName(QStringLiteral("comBoxPrinters"));
+    comBoxPrinters->addItem(QString());
+    comBoxPrinters->addItems(printers);
+    const int printerAt = comBoxPrinters->findText(settings.printerName);
+    comBoxPrinters->setCurrentIndex(printerAt > 0 ? printerAt : 0);
+    printerForm->addRow(QStringLiteral("打印机"), comBoxPrinters);
+    paperLayout->addLayout(printerForm);
+
+    auto* size = new QGroupBox(QStringLiteral("纸张大小（单位：0.1毫米）"), paperTab);
+    auto* sizeForm = new QFormLayout(size);
+    comBoxPapers = new QComboBox(size);
+    comBoxPapers->setObjectName(QStringLiteral("comBoxPapers"));
+    const auto spin = [&](const QString& name, const QString& value) {
+        auto* s = new QSpinBox(size);
+        s->setObjectName(name);
+        s->setRange(100, 32767);
+        s->setGroupSeparatorShown(false);
+        s->setValue(TemplatePageSettings::intValue(value));
+        return s;
+    };
+    lbePaperWidth = spin(QStringLiteral("lbePaperWidth"), settings.paperWidth);
+    lbePaperLength = spin(QStringLiteral("lbePaperLength"), settings.paperLength);
+    sizeForm->addRow(QStringLiteral("常用纸张"), comBoxPapers);
+    sizeForm->addRow(QStringLiteral("宽度"), lbePaperWidth);
+    sizeForm->addRow(QStringLiteral("高度"), lbePaperLength);
+    paperLayout->addWidget(size);
+    paperLayout->addWidget(
+        OptionGroups::make(paperTab, QStringLiteral("rGrpPaperWay"), QStringLiteral("进纸方向"),
+                           {QStringLiteral("纵向"), QStringLiteral("横向")}, rGrpPaperWay));
+    OptionGroups::check(rGrpPaperWay, settings.landscape() ? 1 : 0);
+    paperLayout->addStretch();
+    return paperTab;
+}
+
+QWidget* TfrmPageFmt::buildPageTab(const TemplatePage& page, const TemplatePageSettings& settings) {
+    auto* pageTab = new QWidget(m_tabs);
+    auto* pageLayout = new QVBoxLayout(pageTab);
+    auto* margins = new QGroupBox(QStringLiteral("页边距（单位：毫米）"), pageTab);
+    auto* marginLayout = new QVBoxLayout(margins);
+    marginLayout->addWidget(
+        note(margins,
+             QStringLiteral("系统将自动检测您当前打印机(上和左)不可打印区域并填入页边距值，如果您"
+                            "要自己设置，请去掉“自动页边距”选项前的勾。")));
+    chkAutoMgn = new QCheckBox(QStringLiteral("自动页边距"), margins);
+    chkAutoMgn->setObjectName(QStringLiteral("chkAutoMgn"));
+    chkAutoMgn->setChecked(settings.autoMargins());
+    marginLayout->addWidget(chkAutoMgn);
+    auto* marginForm = new QFormLayout;
+    edTop = OptionGroups::lengthEdit(margins, QStringLiteral("edTop"), page.marginTop, 1000);
+    edBottom =
+        OptionGroups::lengthEdit(margins, QStringLiteral("edBottom"), page.marginBottom, 1000);
+    edLeft = OptionGroups::lengthEdit(margins, QStringLiteral("edLeft"), page.marginLeft, 1000);
+    edRight = OptionGroups::lengthEdit(margins, QStringLiteral("edRight"), page.marginRight, 1000);
+    for (QDoubleSpinBox* e : {edTop, edBottom, edLeft, edRight})
+        e->setSingleStep(0.01);
+    marginForm->addRow(QStringLiteral("上:"), edTop);
+    marginForm->addRow(QStringLiteral("下:"), edBottom);
+    marginForm->addRow(QStringLiteral("左:"), edLeft);
+    marginForm->addRow(QStringLiteral("右:"), edRight);
+    marginLayout->addLayout(marginForm);
+    pageLayout->addWidget(margins);
+    // Copies per sheet and the pre-printed flag stay out of sight, as ever.
+    edPagePerLeaf = new QSpinBox(pageTab);
+    edPagePerLeaf->setObjectName(QStringLiteral("edPagePerLeaf"));
+    edPagePerLeaf->setRange(1, 99);
+    edPagePerLeaf->setValue(std::clamp(page.pagePerLeaf, 1, 99));
+    edPagePerLeaf->hide();
+    chkbFrm = new QCheckBox(QStringLiteral("套打格式"), pageTab);
+    chkbFrm->setObjectName(QStringLiteral("chkbFrm"));
+    chkbFrm->setChecked(page.prePrinted);
+    chkbFrm->hide();
+    pageLayout->addStretch();
+    return pageTab;
 }

@@ -46,6 +46,8 @@ public:
     QCheckBox* chkbFrm;
 
 private:
+    QWidget* buildPaperTab(const TemplatePageSettings& settings, const QStringList& printers);
+    QWidget* buildPageTab(const TemplatePage& page, const TemplatePageSettings& settings);
     void fillPapers();
 
     TemplatePage m_page;
