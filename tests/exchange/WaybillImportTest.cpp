@@ -128,6 +128,16 @@ TEST_F(WaybillImportTest, RowsBecomeWaybillsByTheMappingsRules) {
     }
 }
 
+TEST_F(WaybillImportTest, PostcodesTypedAsNumbersGetTheirLeadingZerosBack) {
+    const SheetTable table = sheet({{"甲", 50000.0, "010010"}, {"乙", 100022.0, "7001"}});
+    WaybillImport::run(table, ImportMapping::parse("收件人姓名=1,收件人邮编=2,寄件人邮编=3"),
+                       false);
+    EXPECT_EQ(stored()[0]["toZip"], "050000");
+    EXPECT_EQ(stored()[1]["toZip"], "100022");
+    EXPECT_EQ(stored()[0]["fromZip"], "010010");
+    EXPECT_EQ(stored()[1]["fromZip"], "7001"); // typed as text: left as the user wrote it
+}
+
 TEST_F(WaybillImportTest, FirstNumberOfAnEmptyTableIsTodaysAndNumbersOnlyFillABlankMapping) {
     const SheetTable table = sheet({{"A1", "甲"}, {"A2", "乙"}});
     WaybillImport::run(table, ImportMapping::parse("收件人姓名=2"), false);

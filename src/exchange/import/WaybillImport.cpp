@@ -60,6 +60,15 @@ private:
     QHash<QString, int> m_ids;
 };
 
+// A postcode typed as a number has lost its leading zeros (050000 became
+// 50000); Chinese postcodes have six digits, so they are put back.
+QString postcode(const QVariant& cell, const QString& text) {
+    const bool number = cell.typeId() == QMetaType::Double || cell.typeId() == QMetaType::LongLong;
+    if (number && text.size() < 6 && IsInteger(text) && text.toInt() > 0)
+        return text.rightJustified(6, u'0');
+    return text;
+}
+
 QString storedDate(const QVariant& cell, const QString& text) {
     QDateTime when;
     if (cell.typeId() == QMetaType::QDate)
@@ -94,6 +103,8 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
     const int companyIndex = int(columns.indexOf(QStringLiteral("shipType")));
     const int dateIndex = int(columns.indexOf(QStringLiteral("FDate")));
     const int numberIndex = int(columns.indexOf(QStringLiteral("FNo")));
+    const QList<int> postcodeIndexes =
+        indexesOf({QStringLiteral("fromZip"), QStringLiteral("toZip")});
     const bool numbered = mapping.isBlank(items.at(numberIndex));
 
     Result result;
@@ -150,6 +161,10 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
         const QVariant dateCell =
             dateSource.size() == 1 ? sheet.cell(r, dateSource.first()) : QVariant();
         values[dateIndex] = storedDate(dateCell, values.at(dateIndex));
+        for (int i : postcodeIndexes) {
+            if (!(useDefaultSender && senderIndexes.contains(i)) && sources.at(i).size() == 1)
+                values[i] = postcode(sheet.cell(r, sources.at(i).first()), values.at(i));
+        }
         if (numbered)
             values[numberIndex] = nextNo;
         for (int i = 0; i < count; ++i)
