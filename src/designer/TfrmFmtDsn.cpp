@@ -565,7 +565,8 @@ void TfrmFmtDsn::closeEvent(QCloseEvent* event) {
     }
     m_ctl.deselectAll();
     event->accept();
-    QDialog::closeEvent(event);
+    // Ends exec() directly: the dialog's own close handling would come back
+    // through reject(), which here means "Esc".
     done(QDialog::Accepted);
 }
 
