@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// What a pasted order text yields for the recipient of a waybill, by item
+// number of the rule definitions (0 name ... 10 customer ID).
+struct QuickFillResult {
+    static constexpr int ItemCount = 11;
+    std::array<QString, ItemCount> items;
+    // The waybill column of each item; the item -1 ("不需要的数据") has none.
+    static const char* column(int item);
+    static QString caption(int item);
+    const QString& value(int item) const { return items[size_t(item)]; }
+    // Step 11 of the parse: nothing a waybill could be written from.
+    bool isEmpty() const;
+};
+
+// Turns the text a seller pasted out of an online shop into recipient
+// values, by the line rules of one quick-fill channel. No widgets and no
+// database: the caller hands over the channel's definitions in row order.
+class QuickFillParser {
+public:
+    enum Item {
+        Skip = -1,
+        Name,
+        Address,
+        Unit,
+        Phone,
+        Mobile,
+        Zip,
+        City,
+        Goods,
+        Memo,
+        Memo2,
+        ClientId
+    };
+
+    static const QString NothingFoundMessage;
+
+    // Throws AppError when a definition is faulty.
+    static QuickFillResult parse(const QString& channel, const QStringList& definitions,
+                                 const QString& text);
+
+    // The full-page steps of the "淘宝" channel; public for the tests of
+    // the nickname and buyer rules.
+    static QString customerIdOfPage(const QStringList& lines);
+    // The buyer's name in "买家（…）", bounded to 3 to 50 GBK bytes.
+    static QString buyerInBrackets(const QString& line);
+    static QString destinationOf(const QString& address);
+    static QStringList splitLines(const QString& text);
+
+private:
+    static void applyRule(const QString& channel, int rowCount, QString definition, QString line,
+                          QuickFillResult& result);
+};
