@@ -4,7 +4,7 @@
 #include "core/DataRoutines.h"
 #include "core/Settings.h"
 #include "shell/syspar/Autostart.h"
-#include "shell/syspar/ShortcutWord.h"
+#include "widgets/ShortcutWord.h"
 #include "shell/syspar/THotKeyEdit.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "shell/syspar/ShortcutWord.h"
+#include "widgets/ShortcutWord.h"
 
 #include <utility>
 
