@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
-#include "core/SqlDialect.h"
+#include "core/SqlExec.h"
 #include "core/TdmMain.h"
 
 #include "core/Prompter.h"
@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QVersionNumber>
 #include <sqlite3.h>
@@ -23,20 +22,6 @@
 #endif
 
 namespace {
-
-[[noreturn]] void throwQueryError(const QSqlQuery& q) {
-    QString text = q.lastError().databaseText();
-    if (text.isEmpty())
-        text = q.lastError().text();
-    throw AppError(text);
-}
-
-QSqlDatabase openConnMain() {
-    QSqlDatabase db = connMain();
-    if (!db.isOpen())
-        throw AppError(QStringLiteral("数据库未连接"));
-    return db;
-}
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -54,37 +39,26 @@ void ExecSQL(const QString& sql) {
     // Nothing runs while the connection is closed (before start-up opened it).
     if (!TdmMain::isOpen())
         return;
-    QSqlQuery q(connMain());
-    if (!q.exec(SqlDialect::translate(sql)))
-        throwQueryError(q);
+    SqlExec(sql);
 }
 
 void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSeconds) {
-    QSqlDatabase db = openConnMain();
-    sqlite3* handle = timeoutSeconds > 0 ? sqliteHandle(db) : nullptr;
+    QSqlDatabase db = connMain();
+    sqlite3* handle = timeoutSeconds > 0 && db.isOpen() ? sqliteHandle(db) : nullptr;
     if (handle)
         sqlite3_busy_timeout(handle, timeoutSeconds * 1000);
-    QSqlQuery q(db);
-    bool ok = q.prepare(SqlDialect::translate(sql));
-    if (ok) {
-        SqlDialect::bindAll(q, values);
-        ok = q.exec();
-    }
-    if (handle)
-        sqlite3_busy_timeout(handle, kDefaultBusyMs);
-    if (!ok)
-        throwQueryError(q);
+    struct RestoreTimeout {
+        sqlite3* handle;
+        ~RestoreTimeout() {
+            if (handle)
+                sqlite3_busy_timeout(handle, kDefaultBusyMs);
+        }
+    } restore{handle};
+    SqlExec(sql, values);
 }
 
 QSqlQuery OpenQuery(const QString& sql, const QVariantList& values) {
-    QSqlQuery q(openConnMain());
-    q.setForwardOnly(true);
-    if (!q.prepare(SqlDialect::translate(sql)))
-        throwQueryError(q);
-    SqlDialect::bindAll(q, values);
-    if (!q.exec())
-        throwQueryError(q);
-    return q;
+    return SqlExec(sql, values);
 }
 
 bool IsQueryEmpty(const QString& sql, const QVariantList& values) {
@@ -114,12 +88,10 @@ bool FieldExists(bool checkTable, const QString& table, const QString& column) {
 }
 
 bool RecordExists(const QString& table, const QString& field, const QString& value,
-                  const QString& extraCondition) {
-    QString sql = QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table +
-                  QStringLiteral("\nWHERE ") + field + QStringLiteral(" LIKE ?");
-    if (!extraCondition.trimmed().isEmpty())
-        sql += QLatin1Char('\n') + extraCondition;
-    return !IsQueryEmpty(sql, {value});
+                  const SqlCondition& extraCondition) {
+    const QString sql = QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table +
+                        QStringLiteral("\nWHERE ") + field + QStringLiteral(" LIKE ?");
+    return SqlExec(sql, {value}, extraCondition).next();
 }
 
 namespace {
@@ -184,34 +156,33 @@ QVariant convertValue(const QVariant& v, QMetaType::Type type) {
 
 } // namespace
 
-QVariant GetFieldValue(const QString& whereField, const QString& whereCondition,
-                       const QString& selectExpr, const QString& extraCondition,
-                       const QString& table, QMetaType::Type type, const QVariantList& values) {
-    QString sql = QStringLiteral("SELECT ") + withoutTop(selectExpr) + QStringLiteral(" FROM ") +
-                  table + QStringLiteral("\nwhere 1=1");
+QVariant GetFieldValue(const QString& whereField, const SqlCondition& whereCondition,
+                       const QString& selectExpr, const SqlCondition& extraCondition,
+                       const QString& table, QMetaType::Type type) {
+    const QString sql = QStringLiteral("SELECT ") + withoutTop(selectExpr) +
+                        QStringLiteral(" FROM ") + table + QStringLiteral("\nwhere 1=1");
+    SqlCondition where;
     if (!whereField.trimmed().isEmpty())
-        sql += QStringLiteral("\nand ") + whereField + QLatin1Char(' ') + whereCondition;
-    if (!extraCondition.trimmed().isEmpty())
-        sql += QLatin1Char('\n') + extraCondition;
-    QSqlQuery q = OpenQuery(sql, values);
+        where = SqlCondition(QStringLiteral("and ") + whereField + QLatin1Char(' ') +
+                                 whereCondition.text(),
+                             whereCondition.values());
+    QSqlQuery q = SqlExec(sql, {}, where + extraCondition);
     if (!q.next())
         return emptyValue(type);
     return convertValue(q.value(0), type);
 }
 
-QString GetNextNo(const QString& table, const QString& field, const QString& extraCondition,
+QString GetNextNo(const QString& table, const QString& field, const SqlCondition& extraCondition,
                   const QString& prefix) {
-    QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MaxNo FROM ") +
-                  table + QStringLiteral("\nwhere 1=1");
-    QVariantList values;
+    const QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MaxNo FROM ") +
+                        table + QStringLiteral("\nwhere 1=1");
+    SqlCondition where;
     const QString p = prefix.trimmed();
-    if (!p.isEmpty()) {
-        sql += QStringLiteral("\nand left(") + field + QStringLiteral(",?)=? collate nocase");
-        values << int(p.toUcs4().size()) << p;
-    }
-    if (!extraCondition.trimmed().isEmpty())
-        sql += QLatin1Char('\n') + extraCondition;
-    QSqlQuery q = OpenQuery(sql, values);
+    if (!p.isEmpty())
+        where = SqlCondition(QStringLiteral("and left(") + field +
+                                 QStringLiteral(",?)=? collate nocase"),
+                             {int(p.toUcs4().size()), p});
+    QSqlQuery q = SqlExec(sql, {}, where + extraCondition);
     if (!q.next())
         return {};
     const QString maxNo = q.value(0).toString().trimmed();

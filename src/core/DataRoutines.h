@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SqlCondition.h"
+
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
@@ -22,22 +24,28 @@ void OpenQueryParams(DataSet& dataSet, const QString& sql, const QVariantList& v
 bool IsQueryEmpty(const QString& sql, const QVariantList& values = {});
 bool TableExists(const QString& table);
 bool FieldExists(bool checkTable, const QString& table, const QString& column);
+// Whether `field` of `table` has a value LIKE `value` (its wildcards
+// count) under the extra condition.
 bool RecordExists(const QString& table, const QString& field, const QString& value,
-                  const QString& extraCondition = {});
+                  const SqlCondition& extraCondition = {});
 // First column of the first row converted to `type`, or the empty value of
-// that type when there is no row.
-QVariant GetFieldValue(const QString& whereField, const QString& whereCondition,
-                       const QString& selectExpr, const QString& extraCondition,
-                       const QString& table, QMetaType::Type type,
-                       const QVariantList& values = {});
+// that type when there is no row. `whereCondition` follows `whereField`
+// ("= ?" with its value); the statement is "where 1=1", then
+// "and whereField whereCondition" when the field is given, then the extra
+// condition ("and ...").
+QVariant GetFieldValue(const QString& whereField, const SqlCondition& whereCondition,
+                       const QString& selectExpr, const SqlCondition& extraCondition,
+                       const QString& table, QMetaType::Type type);
 double SumOfQuery(const DataSet& dataSet, const QString& expression, double defaultValue);
 
-QString GetNextNo(const QString& table, const QString& field, const QString& extraCondition,
+QString GetNextNo(const QString& table, const QString& field, const SqlCondition& extraCondition,
                   const QString& prefix);
 QString IncNumStr(const QString& text);
 QString PadLeft(const QString& text, int width, QChar fill);
 
-void ApplyFilter(DataSet& dataSet, const QString& filter, bool reopen);
+// Filters the data set by `filter` ("and ..." pieces; the leading "and" is
+// dropped) and reopens or re-reads it.
+void ApplyFilter(DataSet& dataSet, const SqlCondition& filter, bool reopen);
 void RefreshAndLocate(DataSet& dataSet, const QString& keyField, const QVariant& keyValue = {});
 bool IsDataSetEmpty(const DataSet* dataSet);
 

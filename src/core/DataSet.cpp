@@ -1,7 +1,7 @@
 #include "core/DataSet.h"
 
 #include "core/AppError.h"
-#include "core/SqlDialect.h"
+#include "core/SqlExec.h"
 #include "core/TdmMain.h"
 #include "core/ValueText.h"
 
@@ -24,29 +24,6 @@ struct Row {
     QVector<QVariant> original; // as stored, kept once a cached row is modified
     RowStatus status = RowStatus::Stored;
 };
-
-QString dbErrorText(const QSqlError& e)
-{
-    const QString db = e.databaseText().trimmed();
-    return db.isEmpty() ? e.text().trimmed() : db;
-}
-
-// Dates reach SQLite as the text the tables store, the same form every other
-// writer uses, so comparisons and sorting between them agree.
-QVariant bindable(const QVariant& v) { return SqlDialect::bindValue(v); }
-
-QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(SqlDialect::translate(DataSet::positionalSql(sql))))
-        throw AppError(dbErrorText(q.lastError()));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, bindable(values.at(i)));
-    if (!q.exec())
-        throw AppError(dbErrorText(q.lastError()));
-    return q;
-}
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
@@ -96,7 +73,7 @@ struct DataSet::Impl {
     QString keyField;
     bool cached = false;
     bool readOnly = false;
-    QString filter;
+    SqlCondition filter;
     bool filtered = false;
     QString sort;
     std::optional<QSqlDatabase> db;
@@ -136,6 +113,7 @@ struct DataSet::Impl {
     int base = 0;
     int total = 0;
     QString statement;
+    QVariantList statementValues; // the statement's values, then the filter's
     std::optional<QSqlQuery> reader;
 
     QSqlDatabase conn() const { return db ? *db : connMain(); }
@@ -189,7 +167,7 @@ void DataSet::Impl::readPage()
 
 void DataSet::Impl::restartReader()
 {
-    reader = execBound(conn(), statement, params);
+    reader = SqlExec(conn(), statement, statementValues);
     rows.clear();
     base = 0;
 }
@@ -213,42 +191,6 @@ QString DataSet::sql() const
 QVariantList DataSet::params() const
 {
     return d->params;
-}
-
-QString DataSet::positionalSql(const QString& sql)
-{
-    QString out;
-    out.reserve(sql.size());
-    const int n = sql.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            int j = i + 1;
-            while (j < n && sql.at(j) != close)
-                ++j;
-            out += QStringView(sql).mid(i, qMin(j, n - 1) - i + 1);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-                out += QLatin1Char(':');
-                ++i;
-                continue;
-            }
-            int j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            if (j > i + 1) {
-                out += QLatin1Char('?');
-                i = j - 1;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
 }
 
 void DataSet::setTableName(const QString& table)
@@ -308,11 +250,11 @@ QSqlDatabase DataSet::connection() const
 
 // --- filter and sort -----------------------------------------------------------
 
-void DataSet::setFilter(const QString& condition)
+void DataSet::setFilter(const SqlCondition& condition)
 {
     d->filter = condition;
 }
-QString DataSet::filter() const
+SqlCondition DataSet::filter() const
 {
     return d->filter;
 }
@@ -341,11 +283,14 @@ void DataSet::open()
         return;
     const QSqlDatabase db = d->conn();
     QString statement = d->sql;
-    const bool useFilter = d->filtered && !d->filter.trimmed().isEmpty();
+    const bool useFilter = d->filtered && !d->filter.isBlank();
+    QVariantList values = d->params;
     if (useFilter || !d->sort.isEmpty()) {
         statement = QStringLiteral("select * from (") + d->sql + QStringLiteral(") as ds_");
-        if (useFilter)
-            statement += QStringLiteral(" where ") + d->filter;
+        if (useFilter) {
+            statement += QStringLiteral(" where ") + d->filter.text();
+            values += d->filter.values();
+        }
         if (!d->sort.isEmpty()) {
             // Sort names are column names, quoted so that none reads as SQL.
             QStringList parts;
@@ -365,14 +310,15 @@ void DataSet::open()
     }
     d->paged = d->pageRows > 0 && d->readOnly && !d->cached;
     d->statement = statement;
+    d->statementValues = values;
     d->base = 0;
     if (d->paged) {
-        QSqlQuery counter = execBound(
+        QSqlQuery counter = SqlExec(
             db, QStringLiteral("select count(*) from (") + statement + QStringLiteral(") as n_"),
-            d->params);
+            values);
         d->total = counter.next() ? counter.value(0).toInt() : 0;
     }
-    QSqlQuery q = execBound(db, statement, d->params);
+    QSqlQuery q = SqlExec(db, statement, values);
 
     const QSqlRecord rec = q.record();
     QHash<QString, Field> previous;
@@ -851,7 +797,7 @@ struct Writer {
         if (sets.isEmpty())
             return;
         bound << original.at(key);
-        QSqlQuery q = execBound(db,
+        QSqlQuery q = SqlExec(db,
                                 QStringLiteral("update ") + ident(table) + QStringLiteral(" set ") +
                                     sets.join(QLatin1Char(',')) + QStringLiteral(" where ") +
                                     ident(fields.at(key).name) + QStringLiteral("=?"),
@@ -880,7 +826,7 @@ struct Writer {
                 : QStringLiteral("insert into ") + ident(table) + QLatin1Char('(') +
                       cols.join(QLatin1Char(',')) + QStringLiteral(")values(") +
                       marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        QSqlQuery q = execBound(db, sql, bound);
+        QSqlQuery q = SqlExec(db, sql, bound);
         if (keyFromDb && key >= 0 && values.at(key).isNull())
             return q.lastInsertId();
         return {};
@@ -889,7 +835,7 @@ struct Writer {
     void remove(const QVector<QVariant>& original) const
     {
         requireKey();
-        execBound(db,
+        SqlExec(db,
                   QStringLiteral("delete from ") + ident(table) + QStringLiteral(" where ") +
                       ident(fields.at(key).name) + QStringLiteral("=?"),
                   {original.at(key)});
@@ -1042,7 +988,7 @@ void DataSet::applyUpdates()
             }
         }
         if (ownTransaction && !db.commit())
-            throw AppError(dbErrorText(db.lastError()));
+            throw AppError(SqlErrorText(db.lastError()));
     } catch (...) {
         if (ownTransaction)
             db.rollback();

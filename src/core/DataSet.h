@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SqlCondition.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -49,10 +51,6 @@ public:
     void setSql(const QString& sql, const QVariantList& params = {});
     QString sql() const;
     QVariantList params() const;
-    // The statement as the database takes it: ":name" placeholders become
-    // "?" (bound in order) and "::" one literal colon; quoted text and
-    // [identifiers] are left alone.
-    static QString positionalSql(const QString& sql);
     // Base table that posts write to, and its key column.
     void setTableName(const QString& table);
     QString tableName() const;
@@ -76,8 +74,9 @@ public:
     QSqlDatabase connection() const;
 
     // --- filter and sort (applied around the statement on reopen) ------
-    void setFilter(const QString& condition); // SQL condition, empty = none
-    QString filter() const;
+    // A condition on the statement's columns with its own values; blank = none.
+    void setFilter(const SqlCondition& condition);
+    SqlCondition filter() const;
     void setFiltered(bool on);
     bool filtered() const;
     void setSort(const QString& sort); // "field" or "field DESC", empty = as stated

@@ -1,8 +1,8 @@
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/DataSet.h"
+#include "core/SqlExec.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -14,12 +14,6 @@ void reopen(DataSet& dataSet, const QString& sql, const QVariantList& values)
     dataSet.setFiltered(false);
     dataSet.setSql(sql, values);
     dataSet.open();
-}
-
-QString errorText(const QSqlQuery& q)
-{
-    const QString db = q.lastError().databaseText().trimmed();
-    return db.isEmpty() ? q.lastError().text().trimmed() : db;
 }
 
 bool isWordChar(QChar c)
@@ -74,9 +68,9 @@ void OpenQueryParams(DataSet& dataSet, const QString& sql, const QVariantList& v
     reopen(dataSet, sql, values);
 }
 
-void ApplyFilter(DataSet& dataSet, const QString& filter, bool reopen)
+void ApplyFilter(DataSet& dataSet, const SqlCondition& filter, bool reopen)
 {
-    QString text = filter;
+    QString text = filter.text();
     int lead = 0;
     while (lead < text.size() && text.at(lead).isSpace())
         ++lead;
@@ -86,7 +80,7 @@ void ApplyFilter(DataSet& dataSet, const QString& filter, bool reopen)
     if (text.left(3).compare(QLatin1String("and"), Qt::CaseInsensitive) == 0 &&
         (text.size() == 3 || !isWordChar(text.at(3))))
         text = text.mid(3);
-    dataSet.setFilter(text);
+    dataSet.setFilter(SqlCondition(text, filter.values()));
     dataSet.setFiltered(true);
     if (dataSet.isActive()) {
         if (reopen) {
@@ -140,15 +134,7 @@ double SumOfQuery(const DataSet& dataSet, const QString& expression, double defa
         inner = inner.left(order);
     const QString sql = QStringLiteral("select ") + expression + QStringLiteral(" from (") + inner +
                         QStringLiteral(") as sumDS");
-    QSqlQuery q(dataSet.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(DataSet::positionalSql(sql)))
-        throw AppError(errorText(q));
-    const QVariantList values = dataSet.params();
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw AppError(errorText(q));
+    QSqlQuery q = SqlExec(dataSet.connection(), sql, dataSet.params());
     if (!q.next())
         return defaultValue;
     return q.value(0).toDouble();

@@ -1,5 +1,6 @@
 #include "core/JetExpression.h"
 
+#include "core/AppError.h"
 #include "core/SqlDialect.h"
 
 #include <QDateTime>
@@ -175,6 +176,13 @@ private:
                 QStringList({"=", "<>", "<", ">", "<=", ">="}).contains(peek().text)) {
                 const QString o = take().text;
                 l = QStringLiteral("(%1 %2 %3)").arg(l, o, concat());
+            } else if (word("between")) {
+                take();
+                const QString low = concat();
+                if (!word("and"))
+                    throw ParseError();
+                take();
+                l = QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(l, low, concat());
             } else if (word("like")) {
                 take();
                 l = QStringLiteral("(%1 LIKE %2)").arg(l, concat());
@@ -315,6 +323,7 @@ QString JetExpression::toSql(const QString& expression) {
     try {
         return Parser(tokenize(expression)).parseAll();
     } catch (const ParseError&) {
-        return SqlDialect::translate(expression);
+        // Handed on as it stands, the text would run as SQL of its own.
+        throw AppError(QStringLiteral("计算字段的表达式有误：") + expression);
     }
 }

@@ -6,8 +6,7 @@
 // columns users define) into SQLite with the same effect: "+" adds numbers
 // and joins texts, "&" joins with null read as empty text, "/" divides
 // without truncating, "\" and Mod, "text" and #date# literals, [names], and
-// the Jet function names. Anything it cannot parse is left to
-// SqlDialect::translate unchanged.
+// the Jet function names. An expression it cannot parse fails with AppError.
 class JetExpression {
 public:
     static QString toSql(const QString& expression);

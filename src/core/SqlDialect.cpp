@@ -38,6 +38,45 @@ bool isWordChar(QChar c) {
 }
 } // namespace
 
+QString positional(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n && sql.at(j) != close)
+                ++j;
+            out += QStringView(sql).mid(i, qMin(j, n - 1) - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+                out += QLatin1Char(':');
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j > i + 1) {
+                out += QLatin1Char('?');
+                i = j - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString statementText(const QString& sql) {
+    return translate(positional(sql));
+}
+
 QString translate(const QString& sql) {
     QString out;
     out.reserve(sql.size() + 8);

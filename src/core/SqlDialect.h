@@ -30,6 +30,12 @@ void bindAll(QSqlQuery& query, const QVariantList& values);
 // are written as quoted function names. Text in literals, quoted names and
 // comments is left alone.
 QString translate(const QString& sql);
+// The statement with its placeholders as the engine takes them: ":name"
+// placeholders become "?" (bound in order) and "::" one literal colon;
+// quoted text and [identifiers] are left alone.
+QString positional(const QString& sql);
+// Both of the above: the text every statement is prepared from.
+QString statementText(const QString& sql);
 
 // True when `name` may be spliced into a statement as a table or column name:
 // letters (any script), digits and '_', not starting with a digit.

@@ -1,20 +1,15 @@
 #include "core/SqlSavepoint.h"
 
 #include "core/AppError.h"
+#include "core/SqlExec.h"
 #include "core/TdmMain.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
 int g_depth = 0;
 
 void run(const QString& sql) {
-    QSqlQuery q(connMain());
-    if (!q.exec(sql))
-        throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                              : q.lastError().databaseText());
+    SqlExec(sql);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "core/SqlExec.h"
 #include "core/backup/FileReplacement.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,6 @@
 namespace {
 
 const QString kConnectionName = QStringLiteral("connMain");
-
-QString errorText(const QSqlError& e) {
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 bool processAlive(qint64 pid) {
 #ifdef Q_OS_UNIX
@@ -71,18 +68,15 @@ bool vacuumInto(const QString& source, const QString& target, QString* error) {
         db.setDatabaseName(source);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.prepare(QStringLiteral("VACUUM INTO ?"));
-            if (ok) {
-                q.addBindValue(target);
-                ok = q.exec();
+            try {
+                SqlExec(db, QStringLiteral("VACUUM INTO ?"), {target});
+                ok = true;
+            } catch (const AppError& e) {
+                *error = e.text();
             }
-            if (!ok)
-                *error = errorText(q.lastError());
-            q.finish();
             db.close();
         } else {
-            *error = errorText(db.lastError());
+            *error = SqlErrorText(db.lastError());
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -95,10 +89,12 @@ bool vacuumInto(const QString& source, const QString& target, QString* error) {
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         ok = db.open();
         if (ok) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
-                 q.value(0).toString() == QLatin1String("ok");
-            q.finish();
+            try {
+                QSqlQuery q = SqlExec(db, QStringLiteral("PRAGMA quick_check"));
+                ok = q.next() && q.value(0).toString() == QLatin1String("ok");
+            } catch (const AppError&) {
+                ok = false;
+            }
             db.close();
         }
     }
@@ -117,17 +113,18 @@ bool TdmMain::openConnection(const QString& fileName, QString* error) {
         db.setDatabaseName(fileName);
         ok = db.open();
         if (!ok) {
-            message = errorText(db.lastError());
+            message = SqlErrorText(db.lastError());
         } else if (!RegisterJetFunctions(db)) {
             ok = false;
             message = QStringLiteral("SQL functions could not be registered on ") + fileName;
         } else {
             // SQLite opens lazily: read the schema now so that a file that is
             // no database fails here, where the user is told.
-            QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            try {
+                SqlExec(db, QStringLiteral("select count(*) from sqlite_master"));
+            } catch (const AppError& e) {
                 ok = false;
-                message = errorText(probe.lastError());
+                message = e.text();
             }
         }
         if (!ok)

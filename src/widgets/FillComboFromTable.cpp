@@ -1,7 +1,7 @@
 #include "widgets/FillComboFromTable.h"
 
 #include "core/AppError.h"
-#include "core/DataRoutines.h"
+#include "core/SqlExec.h"
 
 #include <QComboBox>
 #include <QRegularExpression>
@@ -34,8 +34,7 @@ bool isFieldList(const QString& list) {
 } // namespace
 
 void FillComboFromTable(QComboBox* combo, const QString& displayFields, const QString& keyField,
-                        const QString& table, const QString& extraCondition, int itemIndex,
-                        const QVariantList& values) {
+                        const QString& table, const SqlCondition& extraCondition, int itemIndex) {
     const QString key = keyField.trimmed();
     if (!isName(table) || !isFieldList(displayFields) || (!key.isEmpty() && !isName(key)))
         throw AppError(QStringLiteral("无效的表名或字段名：") + table + QLatin1Char(' ') +
@@ -48,9 +47,9 @@ void FillComboFromTable(QComboBox* combo, const QString& displayFields, const QS
         fields += QLatin1Char(',') + key;
         order = QStringLiteral(" order by ") + key;
     }
-    QSqlQuery q = OpenQuery(QStringLiteral("select ") + fields + QStringLiteral(" from ") + table +
-                                QStringLiteral(" where 1=1 ") + extraCondition + order,
-                            values);
+    QSqlQuery q = SqlExec(QStringLiteral("select ") + fields + QStringLiteral(" from ") + table +
+                              QStringLiteral(" where 1=1 ") + extraCondition.text() + order,
+                          extraCondition.values());
     combo->clear();
     while (q.next()) {
         const QString text = q.value(0).toString();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/SqlCondition.h"
+
 #include <QString>
-#include <QVariantList>
 
 class QComboBox;
 
@@ -9,9 +10,7 @@ class QComboBox;
 // texts (rows where it is blank are skipped) and, when `keyField` is given
 // and is not the display list itself, that column gives each item's key
 // (item data, Qt::UserRole) and the order. `extraCondition` is appended
-// after "where 1=1" (it starts with "and "); its values are bound from
-// `values`. Selects `itemIndex` when the list has that many items.
-// Table and column names must be plain names; anything else is refused.
+// after "where 1=1" (it starts with "and ") with its values. Selects `itemIndex` when the list has
+// that many items. Table and column names must be plain names; anything else is refused.
 void FillComboFromTable(QComboBox* combo, const QString& displayFields, const QString& keyField,
-                        const QString& table, const QString& extraCondition, int itemIndex,
-                        const QVariantList& values = {});
+                        const QString& table, const SqlCondition& extraCondition, int itemIndex);

@@ -1,6 +1,7 @@
 #include "DataSetFixture.h"
 
 #include "core/DataRoutines.h"
+#include "core/SqlDialect.h"
 
 namespace {
 
@@ -95,17 +96,29 @@ TEST_F(DataSetNavigation, ApplyFilterDropsOnlyALeadingAndWord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given.toStdString());
-        ApplyFilter(ds, c.given, true);
-        EXPECT_EQ(ds.filter(), c.filter);
+        ApplyFilter(ds, SqlCondition(c.given), true);
+        EXPECT_EQ(ds.filter().text(), c.filter);
         EXPECT_TRUE(ds.filtered());
         EXPECT_EQ(column(ds, "FNo"), c.rows);
     }
     // Without reopening, the filter still applies and the row is kept.
-    ApplyFilter(ds, "", false);
+    ApplyFilter(ds, SqlCondition(), false);
     ds.locate("FNo", "B2");
-    ApplyFilter(ds, "and FNo<>'A1'", false);
+    ApplyFilter(ds, SqlCondition("and FNo<>?", {"A1"}), false);
     EXPECT_EQ(column(ds, "FNo"), (QStringList{"B2", "C3", "D4"}));
     EXPECT_EQ(ds.value("FNo").toString(), "B2");
+}
+
+TEST_F(DataSetNavigation, FilterValuesAreBoundAfterTheStatementsOwn)
+{
+    // A keyword that would end a spliced literal matches nothing instead of
+    // widening the filter; the statement's own value keeps its place.
+    ds.setSql("select * from expressList where shipType=:ship", {1});
+    ds.open();
+    ApplyFilter(ds, SqlCondition("and FNo like ?", {"x' or '1'='1"}), true);
+    EXPECT_TRUE(column(ds, "FNo").isEmpty());
+    ApplyFilter(ds, SqlCondition("and FNo like ?", {"%3"}) + SqlCondition("and qty>?", {2}), true);
+    EXPECT_EQ(column(ds, "FNo"), QStringList{"C3"});
 }
 
 TEST_F(DataSetNavigation, SortWrapsTheStatementAndKeepsItsValuesBound)
@@ -135,7 +148,7 @@ TEST_F(DataSetNavigation, NamedPlaceholdersAndDoubledColons)
         {"select 'it''s :x' from t where x=:x", "select 'it''s :x' from t where x=?"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DataSet::positionalSql(c.sql), c.positional) << c.sql.toStdString();
+        EXPECT_EQ(SqlDialect::positional(c.sql), c.positional) << c.sql.toStdString();
 
     OpenQueryParams(ds,
                     "select FNo from expressList where FNo=:no or (toName=:name and '12:30'<>:x)",

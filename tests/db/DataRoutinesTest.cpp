@@ -41,12 +41,17 @@ TEST_F(RoutinesTest, GetNextNoCountsOnFromTheGreatestNumber) {
         ExecSQL("delete from expressList");
         for (const QString& n : c.numbers)
             ExecSQLParams("insert into expressList(FNo) values (?)", {n});
-        EXPECT_EQ(GetNextNo("expressList", "FNo", "", c.prefix), c.expected)
+        EXPECT_EQ(GetNextNo("expressList", "FNo", {}, c.prefix), c.expected)
             << c.numbers.join(',').toStdString() << " / " << c.prefix.toStdString();
     }
     ExecSQL("delete from expressList");
-    ExecSQL("insert into expressList(FNo, shipType) values ('5', 1), ('8', 2)");
-    EXPECT_EQ(GetNextNo("expressList", "FNo", "and shipType=1", ""), "6");
+    ExecSQL("insert into expressList(FNo, shipType) values ('5', 1), ('8', 2), ('17', 1), "
+            "('19', 2)");
+    // Text order: '5' is the greatest of shipType 1.
+    EXPECT_EQ(GetNextNo("expressList", "FNo", SqlCondition("and shipType=?", {1}), ""), "6");
+    // The prefix's values come first, the condition's after them.
+    EXPECT_EQ(GetNextNo("expressList", "FNo", SqlCondition("and shipType=?", {1}), "1"), "18");
+    EXPECT_EQ(GetNextNo("expressList", "FNo", SqlCondition("and shipType=?", {2}), "1"), "20");
 }
 
 TEST(TextRoutinesTest, NumbersAndPadding) {
@@ -119,15 +124,18 @@ TEST_F(RoutinesTest, LookupsBindValuesAndFollowTheDatabaseCase) {
     ExecSQL("insert into fromInfo(FName, fromCity) values ('Shop', '上海')");
     struct Exists {
         QString value;
-        QString extra;
+        SqlCondition extra;
         bool expected;
     };
     const Exists exists[] = {
-        {"o'brien", "", true},
-        {"SHOP", "", true},
-        {"sh%", "", true},
-        {"x' or '1'='1", "", false},
-        {"shop", "and isDefault=1", false},
+        {"o'brien", {}, true},
+        {"SHOP", {}, true},
+        {"sh%", {}, true},
+        {"x' or '1'='1", {}, false},
+        {"shop", SqlCondition("and isDefault=1"), false},
+        {"%", SqlCondition("and fromCity=?", {"上海"}), true},
+        {"o%", SqlCondition("and fromCity=?", {"上海"}), false},
+        {"%", SqlCondition("and fromCity=?", {"x' or '1'='1"}), false},
     };
     for (const Exists& e : exists)
         EXPECT_EQ(RecordExists("fromInfo", "FName", e.value, e.extra), e.expected)
@@ -139,21 +147,22 @@ TEST_F(RoutinesTest, LookupsBindValuesAndFollowTheDatabaseCase) {
     EXPECT_FALSE(FieldExists(true, "ppvchfmt", "flayout"));
     EXPECT_FALSE(FieldExists(true, "nothing", "FLayout"));
 
-    EXPECT_EQ(
-        GetFieldValue("FName", "= ?", "fromCity", "", "fromInfo", QMetaType::QString, {"shop"}),
-        "上海");
-    EXPECT_EQ(
-        GetFieldValue("", "", "top 1 isDefault", "and FName like 'o%'", "fromInfo", QMetaType::Int),
-        1);
-    EXPECT_EQ(GetFieldValue("", "", "max(ID)+1", "", "fromInfo", QMetaType::Int), 3);
-    EXPECT_EQ(GetFieldValue("FName", "= 'none'", "fromCity", "", "fromInfo", QMetaType::QString),
+    EXPECT_EQ(GetFieldValue("FName", SqlCondition("= ?", {"shop"}), "fromCity", {}, "fromInfo",
+                            QMetaType::QString),
+              "上海");
+    EXPECT_EQ(GetFieldValue("FName", SqlCondition("like ?", {"%"}), "top 1 isDefault",
+                            SqlCondition("and fromCity=?", {"北京"}), "fromInfo", QMetaType::Int),
+              1);
+    EXPECT_EQ(GetFieldValue("", {}, "max(ID)+1", {}, "fromInfo", QMetaType::Int), 3);
+    const SqlCondition none("= ?", {"none"});
+    EXPECT_EQ(GetFieldValue("FName", none, "fromCity", {}, "fromInfo", QMetaType::QString),
               QString());
-    EXPECT_EQ(GetFieldValue("FName", "= 'none'", "ID", "", "fromInfo", QMetaType::Int), 0);
-    EXPECT_EQ(GetFieldValue("FName", "= 'none'", "ID", "", "fromInfo", QMetaType::Bool), false);
+    EXPECT_EQ(GetFieldValue("FName", none, "ID", {}, "fromInfo", QMetaType::Int), 0);
+    EXPECT_EQ(GetFieldValue("FName", none, "ID", {}, "fromInfo", QMetaType::Bool), false);
     ExecSQL("insert into expressList(FNo, FDate) values ('1', '2024-03-05 07:08:09')");
-    EXPECT_EQ(GetFieldValue("", "", "FDate", "", "expressList", QMetaType::QDateTime),
+    EXPECT_EQ(GetFieldValue("", {}, "FDate", {}, "expressList", QMetaType::QDateTime),
               QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
-    EXPECT_THROW(GetFieldValue("", "", "nope", "", "fromInfo", QMetaType::Int), AppError);
+    EXPECT_THROW(GetFieldValue("", {}, "nope", {}, "fromInfo", QMetaType::Int), AppError);
     EXPECT_FALSE(IsQueryEmpty("select * from fromInfo where fromCity = ?", {"北京"}));
 }
 

@@ -53,7 +53,7 @@ TEST_F(JetExpressionTest, CalculatedColumnsMeanWhatTheyMeantInJet) {
         {"#2024/3/5 7:08#", QStringLiteral("2024-03-05 07:08:00")},
         {"'it''s' & \"say \"\"hi\"\"\"", QStringLiteral("it'ssay \"hi\"")},
         {"[toName] = 'ZHANG'", 1},
-        {"[a] between 1 and 3", 1}, // not parsed: handed on as it stands
+        {"[a] between 1 and 3 and [a] <> 3", 1},
     };
     for (const Case& c : cases) {
         const QVariant got = eval(QString::fromUtf8(c.expression));
@@ -64,6 +64,19 @@ TEST_F(JetExpressionTest, CalculatedColumnsMeanWhatTheyMeantInJet) {
             EXPECT_EQ(got.toString(), c.expected.toString()) << c.expression;
     }
     EXPECT_THROW(eval("[toName] + 1"), AppError);
+}
+
+TEST_F(JetExpressionTest, AnExpressionThatDoesNotParseIsAnErrorNotSql) {
+    for (const char* bad : {"1) from t; drop table t; select (1", "[a] +", "[a] between 1", "'open",
+                            "[a] ; [b]", "select [a] from t"}) {
+        try {
+            JetExpression::toSql(QString::fromUtf8(bad));
+            ADD_FAILURE() << "passed: " << bad;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("计算字段的表达式有误："))) << bad;
+        }
+    }
+    EXPECT_TRUE(TableExists("t"));
 }
 
 TEST_F(JetExpressionTest, UpdatesOfTheStagingRowUseTheTranslation) {

@@ -1,12 +1,12 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataSet.h"
-#include "widgets/DataSetModel.h"
 #include "core/TdmMain.h"
+#include "support/TestEnv.h"
+#include "widgets/DataSetModel.h"
 #include "widgets/EnterToNext.h"
 #include "widgets/FillComboFromTable.h"
 #include "widgets/SortGridByTitle.h"
-#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -166,8 +166,8 @@ TEST(FillComboFromTable, ItemsKeysOrderConditionAndIndex) {
         SCOPED_TRACE(c.extra.toStdString());
         QComboBox combo;
         combo.addItem(QStringLiteral("旧的"));
-        FillComboFromTable(&combo, c.display, c.key, QStringLiteral("ship"), c.extra, c.index,
-                           c.values);
+        FillComboFromTable(&combo, c.display, c.key, QStringLiteral("ship"),
+                           SqlCondition(c.extra, c.values), c.index);
         QStringList texts;
         QVariantList keys;
         for (int i = 0; i < combo.count(); ++i) {
@@ -190,7 +190,7 @@ TEST(FillComboFromTable, ItemsKeysOrderConditionAndIndex) {
     for (const auto& [fields, table] :
          {std::pair{QStringLiteral("shipName"), QStringLiteral("ship; drop table ship")},
           std::pair{QStringLiteral("shipName from ship --"), QStringLiteral("ship")}}) {
-        EXPECT_THROW(FillComboFromTable(&combo, fields, QString(), table, QString(), 0), AppError);
+        EXPECT_THROW(FillComboFromTable(&combo, fields, QString(), table, {}, 0), AppError);
     }
     QSqlQuery q(connMain());
     EXPECT_TRUE(q.exec(QStringLiteral("select count(*) from ship")) && q.next());

@@ -48,8 +48,8 @@ public:
         if (it != m_ids.constEnd())
             return *it;
         const QString found =
-            GetFieldValue(QStringLiteral("shipName"), QStringLiteral("=?"), QStringLiteral("ID"),
-                          {}, QStringLiteral("shipType"), QMetaType::QString, {name})
+            GetFieldValue(QStringLiteral("shipName"), SqlCondition(QStringLiteral("=?"), {name}),
+                          QStringLiteral("ID"), {}, QStringLiteral("shipType"), QMetaType::QString)
                 .toString();
         const int id = IsInteger(found) ? found.toInt() : 0;
         m_ids.insert(name, id);

@@ -4,6 +4,7 @@
 #include "core/AppPaths.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "core/SqlExec.h"
 #include "core/SqlSavepoint.h"
 #include "core/TdmMain.h"
 #include "printing/template/TemplateColumns.h"
@@ -15,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -28,23 +28,12 @@ const QString kBarcodeTable = TemplateStore::ElementTable + QStringLiteral("_Bar
 // A background picture larger than this is not a scanned form.
 constexpr qint64 kMaxBackgroundBytes = 64 * 1024 * 1024;
 
-[[noreturn]] void fail(const QSqlQuery& q) {
-    throw AppError(q.lastError().text());
-}
-
-QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q(connMain());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(q);
+QSqlQuery run(const QString& sql, QVariantList values = {}) {
     // A null text would be stored as NULL and never equal ''.
-    for (const auto& v : values)
-        q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull()
-                           ? QVariant(QStringLiteral(""))
-                           : v);
-    if (!q.exec())
-        fail(q);
-    return q;
+    for (auto& v : values)
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QStringLiteral("");
+    return SqlExec(sql, values);
 }
 
 // Reads the columns of a table into an element.
