@@ -32,10 +32,13 @@ QHash<int, QString> companyNames() {
 }
 
 // A mistyped ID must not pass unnoticed among the waybills that do print.
-void warnOfMissing(const QVariantList& ids, DataSet& waybills, QTextStream& err) {
+void warnOfMissing(const QVariantList& ids, const QString& marks, QTextStream& err) {
     QSet<qlonglong> found;
-    for (int row = 0; row < waybills.recordCount(); ++row)
-        found.insert(waybills.value(row, waybills.fieldIndex(QStringLiteral("ID"))).toLongLong());
+    QSqlQuery q = OpenQuery(QStringLiteral("select ID from expressList where ID in (") + marks +
+                                QStringLiteral(")"),
+                            ids);
+    while (q.next())
+        found.insert(q.value(0).toLongLong());
     for (const QVariant& id : ids) {
         if (!found.contains(id.toLongLong()))
             err << "警告：没有ID为" << id.toLongLong() << "的运单" << Qt::endl;
@@ -104,6 +107,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         for (qsizetype i = 0; i < ids.size(); ++i)
             marks << QStringLiteral("?");
         sql += QStringLiteral(" where id in (") + marks.join(u',') + QStringLiteral(")");
+        warnOfMissing(ids, marks.join(u','), err);
     }
     sql += order == QLatin1String("number") ? QStringLiteral(" order by FNo")
                                             : QStringLiteral(" order by FDate desc,FNo desc");
@@ -129,7 +133,6 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
             };
     }
     waybills.notifyFieldsChanged();
-    warnOfMissing(ids, waybills, err);
 
     const int count = waybills.recordCount();
     if (!PrintWithTemplate(TemplateStore::codeFor(templateId), 2, &waybills, QStringLiteral("ID"),
