@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
+#include "core/QtTranslations.h"
 #include "core/Startup.h"
 #include "core/TdmMain.h"
 #include "core/backup/DatabaseBackup.h"
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tovenmark"));
+    const auto translations = InstallQtTranslations();
     Prompter::install(std::make_shared<DialogPrompter>());
     InstallTestPrompter();
     RegisterPrintPreviewDialog();

@@ -131,6 +131,7 @@ TEST(BackupCli, RestoreRefusesWhileHeldAndOnDamage) {
     const CliRun r =
         cli({QStringLiteral("restore"), damaged, QStringLiteral("--app-dir"), to.path()});
     EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("无法读取备份文件"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot read archive"))) << r.err.toStdString();
     EXPECT_EQ(to.value(), QStringLiteral("乙"));
     EXPECT_TRUE(to.baks().isEmpty());

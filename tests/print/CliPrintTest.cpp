@@ -78,15 +78,22 @@ TEST_F(CliPrint, ErrorsGoToStandardErrorWithAFailingExit) {
     };
     const QString pdf = out.filePath(QStringLiteral("never.pdf"));
     const Case cases[] = {
-        {{"--template", "圆通", "--all", "--pdf", pdf}, 1, "no template named 圆通"},
+        {{"--template", "圆通", "--all", "--pdf", pdf}, 1, "没有名为“圆通”的模板"},
         {{"--template", "顺丰", "--ids", "99999", "--pdf", pdf},
          1,
          "当前没有任何数据，不能打印或预览！"},
-        {{"--template", "顺丰", "--ids", "1,x", "--pdf", pdf}, 2, "not a waybill ID"},
-        {{"--template", "顺丰", "--all", "--ids", "1", "--pdf", pdf}, 2, "--ids or --all"},
-        {{"--template", "顺丰", "--all"}, 2, "--pdf or --printer"},
-        {{"--template", "顺丰", "--all", "--pdf", pdf, "--order", "date"}, 2, "--order"},
-        {{"--template", "顺丰", "--all", "--printer", "无此打印机"}, 1, "no printer named"},
+        {{"--template", "顺丰", "--ids", "99999", "--pdf", pdf}, 1, "警告：没有ID为99999的运单"},
+        {{"--template", "顺丰", "--ids", "1,x", "--pdf", pdf}, 2, "不是运单ID：x"},
+        {{"--template", "顺丰", "--all", "--ids", "1", "--pdf", pdf},
+         2,
+         "请给出 --ids 或 --all 两者之一"},
+        {{"--template", "顺丰", "--all"}, 2, "请给出 --pdf 或 --printer 两者之一"},
+        {{"--template", "顺丰", "--all", "--pdf", pdf, "--order", "date"},
+         2,
+         "--order 只能是 shown 或 number"},
+        {{"--template", "顺丰", "--all", "--printer", "无此打印机"},
+         1,
+         "没有名为“无此打印机”的打印机"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -96,4 +103,15 @@ TEST_F(CliPrint, ErrorsGoToStandardErrorWithAFailingExit) {
         EXPECT_TRUE(r.out.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(CliPrint, AnUnknownIdWarnsAndTheOthersPrint) {
+    const QString pdf = out.filePath(QStringLiteral("some.pdf"));
+    const CliResult r = RunCli(
+        db.dir.path(), "print",
+        {"--template", "顺丰", "--pdf", pdf, "--ids", ids({first}) + QStringLiteral(",99999")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("警告：没有ID为99999的运单"))) << r.err.toStdString();
+    EXPECT_EQ(numbersIn(PdfText(pdf)), QStringList{"SF001"});
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("已打印1张运单到"))) << r.out.toStdString();
 }

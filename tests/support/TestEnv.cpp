@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 QString AppErrorText(const std::function<void()>& f)
 {
@@ -22,6 +23,16 @@ QString SharedFixture(const QString& relative)
     if (base.isEmpty())
         base = QStringLiteral(TVM_SOURCE_DIR "/../shared");
     return QDir::cleanPath(base + QStringLiteral("/fixtures/") + relative);
+}
+
+CliOutcome RunProgramCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("TVM_APP_DIR") + QStringLiteral("/tovenmark-cli"), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 TempAppDir::TempAppDir(bool createDb, bool createFolders) : m_dir(std::make_unique<QTemporaryDir>())

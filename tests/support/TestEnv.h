@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -11,6 +12,14 @@ QString AppErrorText(const std::function<void()>& f);
 
 // Folder of the real files written by other programs (../shared/fixtures).
 QString SharedFixture(const QString& relative);
+
+// What the built tovenmark-cli did when run with some arguments.
+struct CliOutcome {
+    int code = -1; // -1 when it crashed or hung
+    QString out;
+    QString err;
+};
+CliOutcome RunProgramCli(const QStringList& args);
 
 // A throw-away program folder: sets AppDir and the derived folders to a new
 // temporary directory holding an empty Tovenmark.db, and restores nothing on

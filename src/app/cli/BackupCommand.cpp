@@ -11,6 +11,9 @@
 
 namespace {
 
+const char* const BackupUsage = "backup 备份文件 [--note 备份说明] [--app-dir 程序目录]";
+const char* const RestoreUsage = "restore 备份文件 [--yes] [--app-dir 程序目录]";
+
 int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     QStringList args = argsIn;
     if (!CliUseAppDir(args, err))
@@ -18,7 +21,7 @@ int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     const bool hasNote = args.contains(QStringLiteral("--note"));
     const QString note = CliTakeOption(args, QStringLiteral("--note"));
     if (args.size() != 1 || (hasNote && note.trimmed().isEmpty())) {
-        err << "usage: tovenmark-cli backup FILE [--note TEXT] [--app-dir DIR]" << Qt::endl;
+        err << "用法：tovenmark-cli " << BackupUsage << Qt::endl;
         return 2;
     }
     const QString archive = DatabaseBackup::withArchiveSuffix(args.first());
@@ -45,7 +48,7 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         return 1;
     const bool yes = CliTakeFlag(args, QStringLiteral("--yes"));
     if (args.size() != 1) {
-        err << "usage: tovenmark-cli restore FILE [--yes] [--app-dir DIR]" << Qt::endl;
+        err << "用法：tovenmark-cli " << RestoreUsage << Qt::endl;
         return 2;
     }
     // The running program holds this lock for as long as it has the
@@ -57,10 +60,14 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         qint64 pid = 0;
         QString host, app;
         lock.getLockInfo(&pid, &host, &app);
-        err << "the database is in use by "
-            << (app.isEmpty() ? QStringLiteral("another process") : app) << " (pid " << pid
-            << (host.isEmpty() ? QString() : QStringLiteral(" on ") + host)
-            << "); close it and try again" << Qt::endl;
+        err << "数据库正被" << (app.isEmpty() ? QStringLiteral("另一个程序") : app)
+            << "使用（进程号 " << pid
+            << (host.isEmpty() ? QString() : QStringLiteral("，计算机 ") + host)
+            << "），请先关闭它再恢复。" << Qt::endl;
+        return 1;
+    }
+    if (!QFileInfo(args.first()).isFile()) {
+        err << "备份文件不存在，无法恢复！（" << args.first() << "）" << Qt::endl;
         return 1;
     }
     DatabaseBackup::RemoveLeftovers();
@@ -73,15 +80,16 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     });
     const std::unique_ptr<ScratchFolder> folder = DatabaseBackup::extract(args.first(), component);
     if (!folder) {
-        err << (component.lastError() == TBackupFile::Error::None
-                    ? QStringLiteral("Cannot read archive")
+        err << "无法读取备份文件：" << args.first() << "（"
+            << (component.lastError() == TBackupFile::Error::None
+                    ? TBackupFile::errorText(TBackupFile::Error::CannotReadArchive)
                     : component.lastErrorText())
-            << Qt::endl;
+            << "）" << Qt::endl;
         return 1;
     }
     const QString restored = DatabaseBackup::databaseIn(folder->path());
     if (restored.isEmpty()) {
-        err << "备份文件不存在，无法恢复！" << Qt::endl;
+        err << "备份文件中没有数据库文件" << Qt::endl;
         return 1;
     }
     const QString note = DatabaseBackup::readNote(folder->path());
@@ -92,7 +100,7 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const CliCommand backupCommand("backup", "backup FILE [--note TEXT] [--app-dir DIR]", runBackup);
-const CliCommand restoreCommand("restore", "restore FILE [--yes] [--app-dir DIR]", runRestore);
+const CliCommand backupCommand("backup", BackupUsage, runBackup);
+const CliCommand restoreCommand("restore", RestoreUsage, runRestore);
 
 } // namespace

@@ -14,14 +14,14 @@
 #include "printing/template/TemplateStore.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <memory>
 
 namespace {
 
-const char* const Usage = "print --template NAME (--ids 1,2,3 | --all) [--order shown|number] "
-                          "(--pdf FILE | --printer NAME) [--app-dir DIR]";
-
+const char* const Usage = "print --template 模板名称 (--ids 1,2,3 | --all) [--order shown|number] "
+                          "(--pdf 文件 | --printer 打印机) [--app-dir 程序目录]";
 
 QHash<int, QString> companyNames() {
     QHash<int, QString> names;
@@ -29,6 +29,20 @@ QHash<int, QString> companyNames() {
     while (q.next())
         names.insert(q.value(0).toInt(), q.value(1).toString());
     return names;
+}
+
+// A mistyped ID must not pass unnoticed among the waybills that do print.
+void warnOfMissing(const QVariantList& ids, const QString& marks, QTextStream& err) {
+    QSet<qlonglong> found;
+    QSqlQuery q = OpenQuery(QStringLiteral("select ID from expressList where ID in (") + marks +
+                                QStringLiteral(")"),
+                            ids);
+    while (q.next())
+        found.insert(q.value(0).toLongLong());
+    for (const QVariant& id : ids) {
+        if (!found.contains(id.toLongLong()))
+            err << "警告：没有ID为" << id.toLongLong() << "的运单" << Qt::endl;
+    }
 }
 
 int run(QStringList args, QTextStream& out, QTextStream& err) {
@@ -43,19 +57,19 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         return 1;
 
     auto usage = [&](const QString& why) {
-        err << why << Qt::endl << "usage: tovenmark-cli " << Usage << Qt::endl;
+        err << why << Qt::endl << "用法：tovenmark-cli " << Usage << Qt::endl;
         return 2;
     };
     if (!args.isEmpty())
-        return usage(QStringLiteral("unknown arguments: ") + args.join(u' '));
+        return usage(QStringLiteral("无法识别的参数：") + args.join(u' '));
     if (templateName.isEmpty())
-        return usage(QStringLiteral("--template is required"));
+        return usage(QStringLiteral("请用 --template 给出模板名称"));
     if (all == !idList.isEmpty())
-        return usage(QStringLiteral("give either --ids or --all"));
+        return usage(QStringLiteral("请给出 --ids 或 --all 两者之一"));
     if (output.pdfFile.isEmpty() == output.printerName.isEmpty())
-        return usage(QStringLiteral("give either --pdf or --printer"));
+        return usage(QStringLiteral("请给出 --pdf 或 --printer 两者之一"));
     if (!order.isEmpty() && order != QLatin1String("shown") && order != QLatin1String("number"))
-        return usage(QStringLiteral("--order is shown or number"));
+        return usage(QStringLiteral("--order 只能是 shown 或 number"));
 
     QVariantList ids;
     if (!all) {
@@ -63,15 +77,15 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
             bool ok = false;
             const qlonglong id = piece.trimmed().toLongLong(&ok);
             if (!ok)
-                return usage(QStringLiteral("not a waybill ID: ") + piece);
+                return usage(QStringLiteral("不是运单ID：") + piece);
             ids << id;
         }
         if (ids.isEmpty())
-            return usage(QStringLiteral("--ids lists no ID"));
+            return usage(QStringLiteral("--ids 没有列出任何运单ID"));
     }
     if (!output.printerName.isEmpty() &&
         !TemplateJob::installedPrinters()().contains(output.printerName)) {
-        err << "no printer named " << output.printerName << Qt::endl;
+        err << "没有名为“" << output.printerName << "”的打印机" << Qt::endl;
         return 1;
     }
 
@@ -80,7 +94,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
 
     const int templateId = TemplateStore::idByName(templateName);
     if (templateId == 0) {
-        err << "no template named " << templateName << Qt::endl;
+        err << "没有名为“" << templateName << "”的模板" << Qt::endl;
         return 1;
     }
 
@@ -93,6 +107,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         for (qsizetype i = 0; i < ids.size(); ++i)
             marks << QStringLiteral("?");
         sql += QStringLiteral(" where id in (") + marks.join(u',') + QStringLiteral(")");
+        warnOfMissing(ids, marks.join(u','), err);
     }
     sql += order == QLatin1String("number") ? QStringLiteral(" order by FNo")
                                             : QStringLiteral(" order by FDate desc,FNo desc");
@@ -123,8 +138,8 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     if (!PrintWithTemplate(TemplateStore::codeFor(templateId), 2, &waybills, QStringLiteral("ID"),
                            QString(), output))
         return 1;
-    out << "printed " << count << " waybill(s) to "
-        << (output.toPdf() ? output.pdfFile : output.printerName) << Qt::endl;
+    out << "已打印" << count << "张运单到" << (output.toPdf() ? output.pdfFile : output.printerName)
+        << Qt::endl;
     return 0;
 }
 

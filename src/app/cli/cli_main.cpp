@@ -2,6 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
+#include "core/DataRoutines.h"
+#include "core/QtTranslations.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -37,24 +39,48 @@ bool CliUseAppDir(QStringList& args, QTextStream& err) {
         dir = QCoreApplication::applicationDirPath();
     SetAppDir(dir);
     if (!QFile::exists(DbFileName)) {
-        err << "no database: " << DbFileName << Qt::endl;
+        err << "找不到数据库文件：" << DbFileName << Qt::endl;
         return false;
     }
     CreateAppFolders();
     return true;
 }
 
+namespace {
+
+void printUsage(QTextStream& to) {
+    to << "用法：tovenmark-cli 命令 [选项]" << Qt::endl << "命令：" << Qt::endl;
+    for (const CliCommand* c : registry())
+        to << "  " << c->usage << Qt::endl;
+    to << "  --help     显示本说明" << Qt::endl << "  --version  显示版本" << Qt::endl;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Printing needs fonts and a paint device but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const auto translations = InstallQtTranslations();
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
     const QString name = args.isEmpty() ? QString() : args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        printUsage(out);
+        return 0;
+    }
+    if (name == QLatin1String("--version")) {
+        out << "tovenmark-cli " << GetVersionText() << Qt::endl;
+        return 0;
+    }
     for (const CliCommand* c : registry()) {
         if (name == QLatin1String(c->name)) {
+            if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+                out << "用法：tovenmark-cli " << c->usage << Qt::endl;
+                return 0;
+            }
             try {
                 return c->run(args, out, err);
             } catch (const AppError& e) {
@@ -65,8 +91,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    err << "usage: tovenmark-cli COMMAND [options]" << Qt::endl;
-    for (const CliCommand* c : registry())
-        err << "  " << c->usage << Qt::endl;
+    if (!name.isEmpty())
+        err << "未知的命令：" << name << Qt::endl;
+    printUsage(err);
     return 2;
 }
