@@ -39,23 +39,31 @@ int main(int argc, char** argv) {
 
     auto loading = std::make_unique<TfrmLoading>();
     loading->ShowNow();
+    // Every message of the start-up must be seen: the loading form stays on
+    // top of everything, so it goes before any message does.
+    const auto hideLoading = [&loading] { loading.reset(); };
     try {
-        if (!TdmMain::DataModuleCreate())
+        if (!TdmMain::DataModuleCreate(hideLoading))
             return 0;
     } catch (...) {
         // A failed schema step is reported; the program still starts.
-        loading.reset();
+        hideLoading();
         ShowAppException(std::current_exception());
     }
-    loading.reset();
+    hideLoading();
 
-    WireWindows();
     int rc = 0;
-    {
+    try {
+        WireWindows();
         TfrmMain frmMain;
         frmMain.ShowAsSaved();
         ArmTestHook(frmMain);
         rc = app.exec();
+    } catch (...) {
+        // Whatever the main window could not survive ends the program with
+        // its message, never as an abort.
+        ShowAppException(std::current_exception());
+        rc = 1;
     }
     TdmMain::closeConnection();
     instanceLock.reset();

@@ -369,7 +369,9 @@ void SchemaUpgrade::AddColumn(const QString& table, const QString& item) {
     const bool hasRows =
         !IsQueryEmpty(QStringLiteral("select 1 from ") + SqlDialect::quoteIdentifier(table) +
                       QStringLiteral(" limit 1"));
-    if (column.defaultValue.isEmpty() || (!hasRows && !SqlDialect::defaultNeedsRebuild(column))) {
+    // A NOT NULL column cannot leave them null: they take its default.
+    if (column.defaultValue.isEmpty() || column.notNull ||
+        (!hasRows && !SqlDialect::defaultNeedsRebuild(column))) {
         ExecSQL(SqlDialect::addColumnSql(table, column));
         return;
     }

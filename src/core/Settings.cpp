@@ -7,10 +7,17 @@
 #include "core/SqlSavepoint.h"
 
 QString ReadComSys(const QString& name, const QString& defaultValue) {
-    QSqlQuery q = OpenQuery(QStringLiteral("select ParVal from ComSys where ParName = ?"), {name});
-    if (!q.next())
+    // A settings table that a failed upgrade left missing or damaged must
+    // not stop the program: every setting has its default.
+    try {
+        QSqlQuery q =
+            OpenQuery(QStringLiteral("select ParVal from ComSys where ParName = ?"), {name});
+        if (!q.next())
+            return defaultValue;
+        return q.value(0).isNull() ? QString() : q.value(0).toString();
+    } catch (const AppError&) {
         return defaultValue;
-    return q.value(0).isNull() ? QString() : q.value(0).toString();
+    }
 }
 
 void WriteComSys(const QString& name, const QString& value, const QString& defaultValue) {

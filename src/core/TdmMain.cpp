@@ -202,7 +202,7 @@ void TdmMain::PrepareDatabase() {
     SchemaUpgrade::FixUps();
 }
 
-bool TdmMain::DataModuleCreate() {
+bool TdmMain::DataModuleCreate(const std::function<void()>& beforeMessage) {
     const QString sysPar = AppDir + QStringLiteral("SysPar.ini");
     const QString last =
         ReadIniString(sysPar, QStringLiteral("PARAM"), QStringLiteral("LastCompactDate"));
@@ -221,6 +221,8 @@ bool TdmMain::DataModuleCreate() {
 
     QString error;
     if (!openConnection(DbFileName, &error)) {
+        if (beforeMessage)
+            beforeMessage();
         Prompter::current().error(QStringLiteral("连接数据库失败，错误信息：\r") + error,
                                   QStringLiteral("错误"));
         return false;

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // The data module: owner of the one database connection `connMain` that
 // every window and routine uses, and of the start-up steps that bring the
@@ -20,7 +21,9 @@ public:
     // schema definitions, data fix-ups. Shows the connection failure message
     // itself and returns false then (the program must end). A failing schema
     // or fix-up statement is thrown as AppError after the steps already done.
-    static bool DataModuleCreate();
+    // `beforeMessage` runs before the connection failure is shown (the
+    // start-up hides its loading form there).
+    static bool DataModuleCreate(const std::function<void()>& beforeMessage = {});
 
     // Compacts `fileName` unless another process holds it (its lock file
     // exists). True when the compacted copy replaced the file.

@@ -189,8 +189,12 @@ TEST_F(SchemaTest, OlderTablesGetMissingColumnsAndKeepTheirRows) {
             "FFlag varchar(50))");
     ExecSQL("insert into ppvchfmt(FCtrlName, FFlag) values ('ggdVch', '1x'), ('ggdVch', '3x'), "
             "('lbl', '2x')");
+    // A NOT NULL column missing where rows exist: they take its default.
+    ExecSQL("create table pppgsets (id integer primary key autoincrement, FCode varchar(50))");
+    ExecSQL("insert into pppgsets(FCode) values ('VCHexpress_sign_user_1')");
     TdmMain::closeConnection();
     TdmMain::PrepareDatabase();
+    EXPECT_EQ(scalar("select FFlag || '|' || FValue from pppgsets").toString(), "|");
 
     EXPECT_EQ(columns("expressList").size(), 23);
     EXPECT_EQ(columns("expressList").mid(0, 3), QStringList({"ID", "FNo", "toCity"}));

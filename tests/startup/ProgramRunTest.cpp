@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -120,6 +122,42 @@ TEST_F(ProgramRun, RefusesToRunWithoutDatabaseOrWriteAccess) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("没有权限|受UAC(用户帐户控制)限制")));
     EXPECT_TRUE(Lines(shownFile()).isEmpty());
+}
+
+TEST_F(ProgramRun, DamagedDatabasesAreToldInFrontAndNeverAbort) {
+    // Not a database: the connection failure shows above the loading form
+    // and ends the start quietly.
+    {
+        QFile db(folder("Tovenmark.db"));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+        db.write(QByteArray(4096, 'x'));
+    }
+    auto p = start(0);
+    ASSERT_TRUE(finish(*p));
+    QStringList shown = prompts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("错误|连接数据库失败，错误信息：")));
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("loading form"))) << shown[0].toStdString();
+    EXPECT_TRUE(Lines(shownFile()).isEmpty());
+
+    // A settings table the upgrade cannot repair (a view where the table
+    // belongs): the error is shown and the main window still comes up.
+    QFile::remove(folder("Tovenmark.db"));
+    QFile(promptLog()).remove();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damaged");
+        db.setDatabaseName(folder("Tovenmark.db"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create view comsys as select 1 as x")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+    p = start(0);
+    ASSERT_TRUE(finish(*p));
+    shown = prompts();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Morrowin软件|"))) << shown[0].toStdString();
+    EXPECT_EQ(Lines(shownFile()).size(), 1);
 }
 
 TEST_F(ProgramRun, SecondInstanceOnTheSameFolderIsTurnedAway) {

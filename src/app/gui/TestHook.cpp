@@ -4,10 +4,11 @@
 #include "core/Prompter.h"
 #include "shell/main/TfrmMain.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 class LoggingPrompter : public Prompter {
@@ -39,6 +40,10 @@ public:
 
 private:
     void log(const QString& caption, QString text) {
+        // A message under the stay-on-top loading form cannot be seen: say so.
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("TfrmLoading"))
+                text += QStringLiteral(" (hidden by the loading form)");
         QFile f(m_file);
         if (f.open(QIODevice::Append))
             f.write((caption + QLatin1Char('|') +
