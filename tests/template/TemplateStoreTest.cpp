@@ -206,7 +206,8 @@ TEST_F(TemplateStoreTest, NewGridComesBackSizedByItsRulesWithOneColumnSet) {
     ASSERT_EQ(QSize(g.width, g.height), QSize(300, 100));
     TemplateStore::save(t);
     EXPECT_EQ(db.count("select FCapAlign from ppvchfmt where FFlag='1'"), 1);
-    const TemplateGrid* loaded = TemplateStore::load(kCode).firstGrid();
+    const Template reloaded = TemplateStore::load(kCode); // owns the grid looked at below
+    const TemplateGrid* loaded = reloaded.firstGrid();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(QSize(loaded->width, loaded->height), QSize(120, 16 + 5 * 16));
     EXPECT_EQ(loaded->columnsCount, 1);
