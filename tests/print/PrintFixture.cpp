@@ -4,7 +4,6 @@
 #include "core/TdmMain.h"
 #include "printing/template/TemplateStore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -112,21 +111,4 @@ QList<QByteArray> PdfPagePictures(const QString& file) {
         pages << f.readAll();
     }
     return pages;
-}
-
-CliResult RunCli(const QString& appDir, const QString& command, QStringList args) {
-    // The program folder of the build: tests/ and app/ sit side by side.
-    QString programDir = qEnvironmentVariable("TVM_APP_DIR");
-    if (programDir.isEmpty())
-        programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
-    const QString program = QDir(programDir).filePath("tovenmark-cli");
-    EXPECT_TRUE(QFile::exists(program)) << program.toStdString();
-    args.prepend(command);
-    args << QStringLiteral("--app-dir") << appDir;
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
 }

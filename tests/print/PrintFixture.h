@@ -38,12 +38,3 @@ QString PdfText(const QString& file);
 // Pages of a PDF file rendered to pictures (pdftoppm), for comparing two
 // print-outs whatever their creation dates.
 QList<QByteArray> PdfPagePictures(const QString& file);
-
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-// Runs the built tovenmark-cli `command` with `args` on the program folder
-// `appDir`.
-CliResult RunCli(const QString& appDir, const QString& command, QStringList args);

@@ -3,7 +3,9 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QProcess>
 
@@ -59,4 +61,20 @@ ScopedEnv::~ScopedEnv()
         qunsetenv(m_name);
     else
         qputenv(m_name, m_old);
+}
+
+CliResult RunCli(const QString& appDir, const QString& command, QStringList args)
+{
+    // The program folder of the build: tests/ and app/ sit side by side.
+    QString programDir = qEnvironmentVariable("TVM_APP_DIR");
+    if (programDir.isEmpty())
+        programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    args.prepend(command);
+    args << QStringLiteral("--app-dir") << appDir;
+    QProcess p;
+    p.start(QDir(programDir).filePath(QStringLiteral("tovenmark-cli")), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }

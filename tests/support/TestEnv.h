@@ -58,3 +58,12 @@ private:
     QTemporaryDir m_dir;
     ScopedEnv m_env;
 };
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs the built tovenmark-cli `command` with `args` on the program folder
+// `appDir`.
+CliResult RunCli(const QString& appDir, const QString& command, QStringList args);

@@ -21,3 +21,6 @@ bool CliUseAppDir(QStringList& args, QTextStream& err);
 // Takes the value of "--name VALUE" out of args; empty when absent.
 QString CliTakeOption(QStringList& args, const QString& name);
 bool CliTakeFlag(QStringList& args, const QString& name);
+// Reads "1,2,3" into `ids`; false with the reason in `problem` when a piece
+// is no number or the list names none.
+bool CliParseIds(const QString& list, QList<qlonglong>& ids, QString& problem);

@@ -73,15 +73,12 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
 
     QVariantList ids;
     if (!all) {
-        for (const QString& piece : idList.split(u',', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const qlonglong id = piece.trimmed().toLongLong(&ok);
-            if (!ok)
-                return usage(QStringLiteral("不是运单ID：") + piece);
+        QList<qlonglong> numbers;
+        QString problem;
+        if (!CliParseIds(idList, numbers, problem))
+            return usage(problem);
+        for (qlonglong id : numbers)
             ids << id;
-        }
-        if (ids.isEmpty())
-            return usage(QStringLiteral("--ids 没有列出任何运单ID"));
     }
     if (!output.printerName.isEmpty() &&
         !TemplateJob::installedPrinters()().contains(output.printerName)) {

@@ -33,6 +33,21 @@ bool CliTakeFlag(QStringList& args, const QString& name) {
     return args.removeAll(name) > 0;
 }
 
+bool CliParseIds(const QString& list, QList<qlonglong>& ids, QString& problem) {
+    for (const QString& piece : list.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qlonglong id = piece.trimmed().toLongLong(&ok);
+        if (!ok) {
+            problem = QStringLiteral("不是运单ID：") + piece;
+            return false;
+        }
+        ids << id;
+    }
+    if (ids.isEmpty())
+        problem = QStringLiteral("--ids 没有列出任何运单ID");
+    return !ids.isEmpty();
+}
+
 bool CliUseAppDir(QStringList& args, QTextStream& err) {
     QString dir = CliTakeOption(args, QStringLiteral("--app-dir"));
     if (dir.isEmpty())

@@ -1,0 +1,218 @@
+#include "core/AppError.h"
+#include "core/AppPaths.h"
+#include "core/DataRoutines.h"
+#include "core/RowsetXml.h"
+#include "core/TdmMain.h"
+#include "core/WaybillExchangeFile.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder with its database, optionally with a user-defined
+// waybill column.
+struct Installation {
+    TempAppDir dir;
+    explicit Installation(const QString& userColumn = {}) {
+        TdmMain::PrepareDatabase();
+        if (!userColumn.isEmpty()) {
+            ExecSQLParams("insert into customField(tableName,fieldName,fieldCaption,dataType) "
+                          "values('expressList',?,'自定义','varchar')",
+                          {userColumn});
+            TdmMain::PrepareDatabase();
+        }
+    }
+    ~Installation() { TdmMain::closeConnection(); }
+    void use() {
+        TdmMain::closeConnection();
+        SetAppDir(dir.path());
+        ASSERT_TRUE(TdmMain::openConnection(DbFileName));
+    }
+};
+
+qlonglong addWaybill(const QVariant& company, const QString& number, const QString& name,
+                     const QVariantList& more = {}, const QStringList& columns = {}) {
+    QStringList names{"shipType", "FNo", "FDate", "toName", "fromMemo"};
+    QVariantList values{company, number, "2026-03-02 10:11:12", name, "不随文件"};
+    names << columns;
+    values << more;
+    ExecSQLParams(QStringLiteral("insert into expressList(%1) values(%2)")
+                      .arg(names.join(','), QStringList(names.size(), "?").join(',')),
+                  values);
+    QSqlQuery q = OpenQuery("select max(ID) from expressList");
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QStringList stored(const QString& columns = "shipType,FNo,FDate,toName,fromMemo") {
+    QStringList out;
+    QSqlQuery q = OpenQuery("select " + columns + " from expressList order by ID");
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? "NULL" : q.value(i).toString());
+        out << cells.join('|');
+    }
+    return out;
+}
+
+class WaybillExchange : public ::testing::Test {
+protected:
+    QTemporaryDir out;
+    QString file(const QString& name) const { return out.filePath(name); }
+};
+
+// Waybills written here arrive there with their values, numbered anew;
+// the same file a second time brings nothing new.
+TEST_F(WaybillExchange, WaybillsTravelAndArriveOnce) {
+    Installation here("user_abcdef");
+    const qlonglong a =
+        addWaybill(3, "SF001", "张三 O'Brien & \"Co\"\r\n二楼", {"红色"}, {"user_abcdef"});
+    addWaybill(QVariant(), "", "无单号");
+    const qlonglong c = addWaybill(5, "EMS9", "李四");
+    WaybillExchangeFile::write(file("w.xml"), {c, a});
+
+    const RowsetXml r = RowsetXml::readFile(file("w.xml"));
+    EXPECT_EQ(r.columns.first().name, "ID");
+    EXPECT_GE(r.indexOf("user_abcdef"), 0);
+    EXPECT_EQ(r.value(0, "FNo").toString(), "EMS9"); // the order asked for
+    EXPECT_EQ(r.value(1, "FDate").toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(10, 11, 12)));
+
+    Installation there("user_abcdef");
+    addWaybill(3, "OLD1", "已有");
+    int calls = 0;
+    const auto result = WaybillExchangeFile::import(file("w.xml"), [&](int done, int total) {
+        EXPECT_EQ(done, calls++);
+        EXPECT_EQ(total, 2);
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(result.total, 2);
+    EXPECT_EQ(result.imported, 2);
+    EXPECT_EQ(
+        stored(),
+        QStringList({"3|OLD1|2026-03-02 10:11:12|已有|不随文件", "5|EMS9|2026-03-02 10:11:12|李四|",
+                     "3|SF001|2026-03-02 10:11:12|张三 O'Brien & \"Co\"\r\n二楼|"}));
+    EXPECT_EQ(stored("user_abcdef").last(), "红色");
+
+    const auto again = WaybillExchangeFile::import(file("w.xml"));
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(stored().size(), 3);
+}
+
+// Which stored waybills make a record of the file a duplicate.
+TEST_F(WaybillExchange, DuplicatesAreTheSameNumberOfTheSameCompany) {
+    Installation sender;
+    addWaybill(1, "A-1", "");
+    addWaybill(2, "A-1", "");
+    addWaybill(QVariant(), "N-1", "");
+    addWaybill(1, "100%", "");
+    addWaybill(1, "x_y", "");
+    WaybillExchangeFile::write(file("all.xml"), WaybillExchangeFile::allIds());
+    RowsetXml noCompany = RowsetXml::readFile(file("all.xml"));
+    const int at = noCompany.indexOf("shipType");
+    noCompany.columns.removeAt(at);
+    for (auto& row : noCompany.rows)
+        row.removeAt(at);
+    noCompany.writeFile(file("nocompany.xml"));
+
+    Installation receiver;
+    addWaybill(1, "a-1", ""); // numbers compare without regard to case
+    addWaybill(QVariant(), "N-1", "");
+    addWaybill(1, "100", ""); // "%" and "_" are characters, not patterns
+    addWaybill(1, "xzy", "");
+    const auto r = WaybillExchangeFile::import(file("all.xml"));
+    EXPECT_EQ(r.imported, 3); // A-1 of company 2, 100%, x_y
+    EXPECT_EQ(stored("shipType,FNo").mid(4), QStringList({"2|A-1", "1|100%", "1|x_y"}));
+
+    // Without a company column any company's waybill of that number counts.
+    Installation third;
+    addWaybill(7, "A-1", "");
+    const auto n = WaybillExchangeFile::import(file("nocompany.xml"));
+    EXPECT_EQ(n.imported, 3); // N-1, 100%, x_y; both A-1 are taken
+    EXPECT_EQ(stored("shipType,FNo"), QStringList({"7|A-1", "NULL|N-1", "NULL|100%", "NULL|x_y"}));
+}
+
+// Columns the statement names but the file lacks are stored as NULL; a
+// failure half-way stores nothing of the file.
+TEST_F(WaybillExchange, PartialFilesAndFailures) {
+    RowsetXml partial;
+    for (const char* item :
+         {"FNo VarChar(20) null", "toName VarChar(50) null", "user_zzzzzz VarChar(255) null"})
+        partial.columns << RowsetXml::jetColumn("expressList", item);
+    partial.rows << QVariantList{"P1", "王五", "他处的列"}
+                 << QVariantList{"BAD", "赵六", QVariant()};
+    partial.writeFile(file("partial.xml"));
+
+    Installation here;
+    ExecSQL("create trigger refuse before insert on expressList when new.FNo='BAD' "
+            "begin select raise(abort,'坏单号'); end");
+    const QString error = AppErrorText([&] { WaybillExchangeFile::import(file("partial.xml")); });
+    EXPECT_TRUE(error.startsWith("导入时遇到错误,错误信息：\r")) << error.toStdString();
+    EXPECT_TRUE(error.contains("坏单号"));
+    EXPECT_TRUE(stored().isEmpty());
+
+    ExecSQL("drop trigger refuse");
+    EXPECT_EQ(WaybillExchangeFile::import(file("partial.xml")).imported, 2);
+    EXPECT_EQ(stored("shipType,FNo,FDate,toName").first(), "NULL|P1|NULL|王五");
+
+    QFile junk(file("junk.xml"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("<html/>");
+    junk.close();
+    EXPECT_THROW(WaybillExchangeFile::import(file("junk.xml")), RowsetXml::Error);
+}
+
+TEST(WaybillExchangeNames, ProposedNameAndExtension) {
+    EXPECT_EQ(
+        WaybillExchangeFile::proposedFileName(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9))),
+        "Tovenmark业务数据_202612130509");
+    EXPECT_EQ(WaybillExchangeFile::withExtension("/tmp/a"), "/tmp/a.xml");
+    EXPECT_EQ(WaybillExchangeFile::withExtension("/tmp/a.XML"), "/tmp/a.XML");
+}
+
+TEST_F(WaybillExchange, CommandLineExportsAndImports) {
+    Installation here;
+    const qlonglong a = addWaybill(1, "C1", "甲");
+    addWaybill(1, "C2", "乙");
+    const QString home = here.dir.path();
+    TdmMain::closeConnection();
+
+    CliResult r = RunCli(home, "export-xml", {file("some"), "--ids", QString::number(a)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), file("some.xml"));
+    r = RunCli(home, "export-xml", {file("all.xml"), "--all"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    Installation there;
+    const QString away = there.dir.path();
+    TdmMain::closeConnection();
+    r = RunCli(away, "import-xml", {file("all.xml")});
+    EXPECT_EQ(r.out.trimmed(), "imported=2 skipped=0");
+    r = RunCli(away, "import-xml", {file("all.xml")});
+    EXPECT_EQ(r.out.trimmed(), "imported=0 skipped=2");
+
+    const struct {
+        QString command;
+        QStringList args;
+        int exitCode;
+        QString message;
+    } cases[] = {
+        {"import-xml", {file("missing.xml")}, 1, file("missing.xml")},
+        {"import-xml", {home + "Tovenmark.db"}, 1, "文件格式不正确或已被破坏，无法导入！"},
+        {"export-xml", {file("x.xml")}, 2, "用法"},
+        {"export-xml", {file("x.xml"), "--ids", "1,x"}, 2, "不是运单ID"},
+        {"export-xml", {file("x.xml"), "--ids", "1", "--all"}, 2, "用法"},
+    };
+    for (const auto& c : cases) {
+        const CliResult e = RunCli(away, c.command, c.args);
+        EXPECT_EQ(e.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(e.err.contains(c.message)) << e.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file("x.xml")));
+}
+
+} // namespace
