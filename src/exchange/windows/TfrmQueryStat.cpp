@@ -296,17 +296,16 @@ void TfrmQueryStat::updateAddButton() {
 
 QList<TfrmQueryStat::Condition> TfrmQueryStat::withCondition(const QString& caption,
                                                              const QString& shown,
-                                                             const QString& text,
-                                                             const QVariantList& values) const {
+                                                             const SqlCondition& condition) const {
     QList<Condition> conditions = m_conditions;
     // A later condition for the same item takes the place of the earlier.
     for (Condition& c : conditions) {
         if (c.caption == caption) {
-            c = {caption, shown, text, values};
+            c = {caption, shown, condition};
             return conditions;
         }
     }
-    conditions.append({caption, shown, text, values});
+    conditions.append({caption, shown, condition});
     return conditions;
 }
 
@@ -317,10 +316,11 @@ QList<TfrmQueryStat::Condition> TfrmQueryStat::withPeriod(const QString& caption
         std::swap(start, end);
     return withCondition(
         caption, periodText(start, end),
-        QStringLiteral("and ") + key + QStringLiteral(">=? and ") + key + QStringLiteral("<=?"),
-        {start.startOfDay().toString(QLatin1String(SqlDialect::StoredDateTimeFormat)),
-         QDateTime(end, QTime(23, 59, 59))
-             .toString(QLatin1String(SqlDialect::StoredDateTimeFormat))});
+        SqlCondition(QStringLiteral("and ") + key + QStringLiteral(">=? and ") + key +
+                         QStringLiteral("<=?"),
+                     {start.startOfDay().toString(QLatin1String(SqlDialect::StoredDateTimeFormat)),
+                      QDateTime(end, QTime(23, 59, 59))
+                          .toString(QLatin1String(SqlDialect::StoredDateTimeFormat))}));
 }
 
 void TfrmQueryStat::btnResetClick() {
@@ -357,9 +357,9 @@ void TfrmQueryStat::btnAddClick() {
         if (comBoxShipType->currentIndex() < 0)
             return;
         const QString id = comBoxShipType->currentData().toString();
-        conditions =
-            withCondition(item.caption, id,
-                          QStringLiteral("and ") + item.key + QStringLiteral("=?"), {id.toInt()});
+        conditions = withCondition(
+            item.caption, id,
+            SqlCondition(QStringLiteral("and ") + item.key + QStringLiteral("=?"), {id.toInt()}));
         break;
     }
     case Editor::Keyword: {
@@ -367,9 +367,10 @@ void TfrmQueryStat::btnAddClick() {
         keyword.remove(u'\'').remove(u'\r').remove(u'\n');
         if (keyword.trimmed().isEmpty())
             return;
-        conditions = withCondition(item.caption, keyword,
-                                   QStringLiteral("and ") + item.key + QStringLiteral(" like ?"),
-                                   {u'%' + keyword + u'%'});
+        conditions = withCondition(
+            item.caption, keyword,
+            SqlCondition(QStringLiteral("and ") + item.key + QStringLiteral(" like ?"),
+                         {u'%' + keyword + u'%'}));
         editFilterVal->clear();
         break;
     }
@@ -380,9 +381,10 @@ void TfrmQueryStat::btnAddClick() {
         conditions = withCondition(item.caption,
                                    QStringLiteral(">=") + QString::number(start, 'g', 15) +
                                        QStringLiteral("<=") + QString::number(end, 'g', 15),
-                                   QStringLiteral("and ") + item.key + QStringLiteral(">=? and ") +
-                                       item.key + QStringLiteral("<=?"),
-                                   {start, end});
+                                   SqlCondition(QStringLiteral("and ") + item.key +
+                                                    QStringLiteral(">=? and ") + item.key +
+                                                    QStringLiteral("<=?"),
+                                                {start, end}));
         calcStart->setValue(0);
         calcEnd->setValue(0);
         break;
@@ -399,13 +401,11 @@ void TfrmQueryStat::btnAddClick() {
 
 bool TfrmQueryStat::apply(const QList<Condition>& conditions) {
     // Every listed condition applies, as on the waybill browse page.
-    QString sql = m_baseSql;
-    QVariantList values;
-    for (const Condition& c : conditions) {
-        sql += c.text + u' ';
-        values += c.values;
-    }
-    sql += QStringLiteral(" order by FDate desc, FNo desc");
+    SqlCondition all;
+    for (const Condition& c : conditions)
+        all += c.condition;
+    const QString sql = m_baseSql + all.text() + QStringLiteral(" order by FDate desc, FNo desc");
+    const QVariantList& values = all.values();
     // The statement is tried before the list is closed, so that a failing
     // one leaves the previous result and its conditions on screen.
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SqlCondition.h"
 #include "shell/main/TfrmMDIChildBase.h"
 
 #include <QDate>
@@ -68,9 +69,8 @@ public:
 private:
     struct Condition {
         QString caption;
-        QString shown; // in the condition list
-        QString text;  // "and key like ?"
-        QVariantList values;
+        QString shown;          // in the condition list
+        SqlCondition condition; // "and key like ?" with its value
     };
     enum class Editor { Keyword, Range, Period, Company };
 
@@ -78,7 +78,7 @@ private:
     Editor editorOf(const FilterItem& item) const;
     // The listed conditions with one more, or with the item's condition replaced.
     QList<Condition> withCondition(const QString& caption, const QString& shown,
-                                   const QString& text, const QVariantList& values) const;
+                                   const SqlCondition& condition) const;
     QList<Condition> withPeriod(const QString& caption, const QString& key, QDate start,
                                 QDate end) const;
     // Lists the conditions and shows their result; false, with the
