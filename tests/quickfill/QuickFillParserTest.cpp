@@ -231,3 +231,27 @@ TEST(QuickFillParser, NothingRecognisedAndFaultyDefinitions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(QuickFillParser, WhatTheWaybillAndTheBoxReceive) {
+    const QuickFillResult page = QuickFillParser::parse(
+        "淘宝", {kTaobao}, orderPage("订单号：1", "收货地址：\t张三，13800001111，杭州市，310000"));
+    EXPECT_EQ(page.lines, QStringList({"张三，13800001111，杭州市，310000"}));
+    const QuickFillResult r = QuickFillParser::parse("mine", {"{0}", "{1}"}, "\n王五\n \n上海市\n");
+    EXPECT_EQ(r.lines, QStringList({"王五", "上海市"}));
+
+    using Values = QList<QPair<QString, QString>>;
+    const Values ten = {{"toName", "王五"}, {"toAdd", "上海市"}, {"toUnMPhone", ""},
+                        {"toMphone", ""},   {"toZip", ""},       {"toCity", "上海"},
+                        {"toUnit", ""},     {"FMemo", ""},       {"FMemo2", ""},
+                        {"innerGoods", ""}};
+    // A waybill being edited keeps its customer ID when none was found.
+    EXPECT_EQ(r.waybillValues(false), ten);
+    EXPECT_EQ(r.waybillValues(true), ten + Values({{"clientID", ""}}));
+    QuickFillResult withId = r;
+    withId.items[QuickFillParser::ClientId] = "buyer";
+    EXPECT_EQ(withId.waybillValues(false), ten + Values({{"clientID", "buyer"}}));
+}
+
+} // namespace

@@ -100,6 +100,8 @@ TEST_F(QuickFillPaneTest, ParsingPastedTextHandsOverTheRecipient) {
     EXPECT_EQ(result.value(QuickFillParser::Phone), "13900002222");
     EXPECT_EQ(result.value(QuickFillParser::City), "广东 深圳");
 
+    EXPECT_EQ(text->toPlainText(), "李四，13900002222，广东省深圳市南山区，518000");
+
     // A double click reads what the box holds now.
     text->setPlainText("\n\n");
     QTest::mouseDClick(text->viewport(), Qt::LeftButton);

@@ -116,6 +116,17 @@ bool QuickFillResult::isEmpty() const {
            isBlank(value(P::Mobile)) && isBlank(value(P::Zip));
 }
 
+QList<QPair<QString, QString>> QuickFillResult::waybillValues(bool newWaybill) const {
+    using P = QuickFillParser;
+    QList<QPair<QString, QString>> values;
+    for (int item : {P::Name, P::Address, P::Phone, P::Mobile, P::Zip, P::City, P::Unit, P::Memo,
+                     P::Memo2, P::Goods})
+        values.append({QString::fromLatin1(column(item)), value(item)});
+    if (newWaybill || !isBlank(value(P::ClientId)))
+        values.append({QString::fromLatin1(column(P::ClientId)), value(P::ClientId)});
+    return values;
+}
+
 QStringList QuickFillParser::splitLines(const QString& text) {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(breaks);
@@ -253,6 +264,7 @@ QuickFillResult QuickFillParser::parse(const QString& channel, const QStringList
     lines.removeIf([](const QString& line) { return isBlank(line); });
 
     QuickFillResult result;
+    result.lines = lines;
     for (qsizetype k = 0; k < definitions.size(); ++k)
         applyRule(channel, int(definitions.size()), definitions[k],
                   k < lines.size() ? lines[k] : QString(), result);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -13,8 +15,16 @@ struct QuickFillResult {
     static const char* column(int item);
     static QString caption(int item);
     const QString& value(int item) const { return items[size_t(item)]; }
-    // Step 11 of the parse: nothing a waybill could be written from.
+    // Nothing a waybill could be written from.
     bool isEmpty() const;
+    // What the waybill receives: the ten recipient and note columns, blanks
+    // included, so a waybill being edited takes the new order whole; the
+    // customer ID only on a new waybill or when one was found, so editing
+    // keeps the one the waybill had.
+    QList<QPair<QString, QString>> waybillValues(bool newWaybill) const;
+    // The text lines the rules read: a full order page reduced to its
+    // address line, blank lines dropped. The box shows them afterwards.
+    QStringList lines;
 };
 
 // Turns the text a seller pasted out of an online shop into recipient

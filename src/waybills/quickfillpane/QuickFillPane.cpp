@@ -244,6 +244,8 @@ void QuickFillPane::parse() {
         m_channels->count() == 0
             ? QuickFillResult()
             : QuickFillParser::parse(channel(), QuickWayChannels::Definitions(channel()), text);
+    if (m_channels->count() > 0)
+        m_text->setPlainText(result.lines.join(QLatin1Char('\n')));
     if (result.isEmpty()) {
         setHelpVisible(true);
         Prompter::current().warn(QuickFillParser::NothingFoundMessage, QStringLiteral("警告"));
