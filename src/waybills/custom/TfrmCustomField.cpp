@@ -43,6 +43,7 @@ constexpr int kMaxItems = 80;
 constexpr int kMaxCaptionLength = 20; // width of customField.fieldCaption
 constexpr int kNarrowWidth = 360;
 constexpr int kWideWidth = 780;
+constexpr int kHeight = 290;
 
 } // namespace
 
@@ -254,10 +255,7 @@ void TfrmCustomField::LBEFieldTypeChange() {
     const bool calculated = m_lbeFieldType->currentIndex() == kCalculated;
     m_pnlExpression->setVisible(calculated);
     const int width = calculated ? kWideWidth : kNarrowWidth;
-    setMinimumWidth(0);
-    setMaximumWidth(QWIDGETSIZE_MAX);
-    resize(width, height());
-    setFixedWidth(width);
+    setFixedSize(width, kHeight);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - width) / 2, y());
