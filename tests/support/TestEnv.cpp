@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -59,4 +60,28 @@ ScopedEnv::~ScopedEnv()
         qunsetenv(m_name);
     else
         qputenv(m_name, m_old);
+}
+
+QString CliPath()
+{
+    QString dir = qEnvironmentVariable("TVM_APP_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    return dir + QStringLiteral("/tovenmark-cli");
+}
+
+CliRun RunCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(CliPath(), args);
+    // A command that waits for an answer nobody can give fails here
+    // instead of hanging the suite.
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-2, {}, QStringLiteral("did not end")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }

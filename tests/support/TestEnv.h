@@ -34,6 +34,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// One run of the built tovenmark-cli.
+struct CliRun {
+    int code = -1; // -1 when it crashed
+    QString out, err;
+};
+CliRun RunCli(const QStringList& args);
+
 // Points an environment variable elsewhere for the guard's lifetime and puts
 // back what was there (or its absence) afterwards.
 class ScopedEnv {
