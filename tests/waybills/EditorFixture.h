@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/Settings.h"
