@@ -1,7 +1,13 @@
 # One static library per subsystem folder; every .cpp below the folder is
-# part of it, so adding a file needs no edit here.
+# part of it, so adding a file needs no edit here. A folder made a library
+# of its own earlier is left out of the library of the folder above it.
 function(tvm_subsystem_library name dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  get_property(_taken GLOBAL PROPERTY TVM_LIBRARY_DIRS)
+  foreach(_t IN LISTS _taken)
+    list(FILTER _srcs EXCLUDE REGEX "^${_t}/")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TVM_LIBRARY_DIRS "${dir}")
   if(NOT _srcs MATCHES "\\.cpp")
     # A folder that has no code yet still links as a dependency.
     add_library(${name} INTERFACE)

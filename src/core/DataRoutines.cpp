@@ -57,6 +57,16 @@ void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSe
     SqlExec(sql, values);
 }
 
+QVariant ExecInsertSQL(const QString& sql, const QVariantList& values) {
+    QSqlQuery q(openConnMain());
+    if (!q.prepare(SqlDialect::translate(sql)))
+        throwQueryError(q);
+    SqlDialect::bindAll(q, values);
+    if (!q.exec())
+        throwQueryError(q);
+    return q.lastInsertId();
+}
+
 QSqlQuery OpenQuery(const QString& sql, const QVariantList& values) {
     return SqlExec(sql, values);
 }

@@ -17,6 +17,9 @@ class DataSet;
 
 void ExecSQL(const QString& sql);
 void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSeconds = 0);
+// Executes an insert into a table whose key the database numbers and
+// returns the key it gave the new row.
+QVariant ExecInsertSQL(const QString& sql, const QVariantList& values = {});
 // A forward-only query, already executed, positioned before the first row.
 QSqlQuery OpenQuery(const QString& sql, const QVariantList& values = {});
 void OpenQuery(DataSet& dataSet, const QString& sql);

@@ -69,20 +69,34 @@ const QStringList& WaybillColumns::selectOrder() {
     return order;
 }
 
+bool WaybillColumns::UserColumn::isText() const {
+    return dataType.compare(QLatin1String("varchar"), Qt::CaseInsensitive) == 0 ||
+           dataType.compare(QLatin1String("memo"), Qt::CaseInsensitive) == 0;
+}
+
 QList<WaybillColumns::UserColumn> WaybillColumns::userColumns(UserOrder order) {
+    return userColumnsOf(QStringLiteral("expressList"), order);
+}
+
+QList<WaybillColumns::UserColumn> WaybillColumns::detailColumns() {
+    return userColumnsOf(QStringLiteral("expressDetail"), UserOrder::Stored);
+}
+
+QList<WaybillColumns::UserColumn> WaybillColumns::userColumnsOf(const QString& table,
+                                                                UserOrder order) {
     QList<UserColumn> result;
-    if (!TableExists(QStringLiteral("customField")))
+    if (!TableExists(QStringLiteral("customField")) || !TableExists(table))
         return result;
     const QSqlRecord existing =
-        OpenQuery(QStringLiteral("select * from expressList where 1=0")).record();
+        OpenQuery(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0")).record();
     QSqlQuery q = OpenQuery(
-        QStringLiteral("select fieldName,fieldCaption,fieldType,expression "
+        QStringLiteral("select fieldName,fieldCaption,fieldType,expression,dataType "
                        "from customField where tableName=?") +
             (order == UserOrder::ByCaption ? QStringLiteral(" order by fieldCaption") : QString()),
-        {QStringLiteral("expressList")});
+        {table});
     while (q.next()) {
         UserColumn u{q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toInt(),
-                     q.value(3).toString()};
+                     q.value(3).toString(), q.value(4).toString()};
         // The name is spliced into statements: only a plain name of a column
         // that exists gets there.
         if (SqlDialect::isPlainIdentifier(u.name) && existing.indexOf(u.name) >= 0)

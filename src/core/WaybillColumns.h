@@ -30,13 +30,15 @@ public:
         QString label; // the control's label inside its group: "姓名"
     };
 
-    // A user-defined waybill column (a customField row of expressList whose
-    // column exists). Its name is safe to splice into a statement.
+    // A user-defined column (a customField row whose column exists). Its
+    // name is safe to splice into a statement.
     struct UserColumn {
         QString name;
         QString caption;
         int fieldType = 0; // 1 pick list, 2 choice from a data window, 3 calculated
         QString expression;
+        QString dataType; // VarChar, Memo, Integer, Money, DateTime
+        bool isText() const;
     };
     enum class UserOrder { Stored, ByCaption };
 
@@ -52,6 +54,8 @@ public:
     // Reads customField: the user-defined columns of expressList that really
     // exist, in the order given.
     static QList<UserColumn> userColumns(UserOrder order = UserOrder::Stored);
+    // The user-defined columns of the goods lines (expressDetail).
+    static QList<UserColumn> detailColumns();
     // selectOrder() followed by the user-defined columns: the column list
     // of every select of whole waybills. Its first entry is always ID.
     static QStringList working();
@@ -59,4 +63,7 @@ public:
     // The caption of a standard or user-defined column; the name itself for
     // any other column.
     static QString caption(const QString& name, const QList<UserColumn>& userColumns = {});
+
+private:
+    static QList<UserColumn> userColumnsOf(const QString& table, UserOrder order);
 };

@@ -9,39 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-QString cliPath() {
-    QString dir = qEnvironmentVariable("TVM_APP_DIR");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
-    return dir + QStringLiteral("/tovenmark-cli");
-}
-
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(cliPath(), args);
-    // A command that waits for an answer nobody can give fails here
-    // instead of hanging the suite.
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-2, {}, QStringLiteral("did not end")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 // A program folder of its own whose database holds one value.
 struct Folder {
@@ -82,18 +54,18 @@ struct Folder {
 } // namespace
 
 TEST(BackupCli, BackupInOneFolderRestoresInAnother) {
-    if (!QFileInfo::exists(cliPath()))
+    if (!QFileInfo::exists(CliPath()))
         GTEST_SKIP() << "tovenmark-cli is not built";
     Folder from(QStringLiteral("甲"));
     Folder to(QStringLiteral("乙"));
     const QString tvb = from.dir.filePath(QStringLiteral("nightly"));
-    const CliRun b = cli({QStringLiteral("backup"), tvb, QStringLiteral("--note"),
-                          QStringLiteral("夜间备份"), QStringLiteral("--app-dir"), from.path()});
+    const CliRun b = RunCli({QStringLiteral("backup"), tvb, QStringLiteral("--note"),
+                             QStringLiteral("夜间备份"), QStringLiteral("--app-dir"), from.path()});
     ASSERT_EQ(b.code, 0) << b.err.toStdString();
     ASSERT_TRUE(QFileInfo::exists(tvb + QStringLiteral(".tvb")));
 
-    const CliRun r = cli({QStringLiteral("restore"), tvb + QStringLiteral(".tvb"),
-                          QStringLiteral("--app-dir"), to.path()});
+    const CliRun r = RunCli({QStringLiteral("restore"), tvb + QStringLiteral(".tvb"),
+                             QStringLiteral("--app-dir"), to.path()});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("夜间备份")));
     EXPECT_EQ(to.value(), QStringLiteral("甲"));
@@ -104,13 +76,13 @@ TEST(BackupCli, BackupInOneFolderRestoresInAnother) {
 }
 
 TEST(BackupCli, RestoreRefusesWhileHeldAndOnDamage) {
-    if (!QFileInfo::exists(cliPath()))
+    if (!QFileInfo::exists(CliPath()))
         GTEST_SKIP() << "tovenmark-cli is not built";
     Folder from(QStringLiteral("甲"));
     Folder to(QStringLiteral("乙"));
     const QString tvb = from.dir.filePath(QStringLiteral("a.tvb"));
-    ASSERT_EQ(cli({QStringLiteral("backup"), tvb, QStringLiteral("--app-dir"), from.path()}).code,
-              0);
+    ASSERT_EQ(
+        RunCli({QStringLiteral("backup"), tvb, QStringLiteral("--app-dir"), from.path()}).code, 0);
     const QString damaged = from.dir.filePath(QStringLiteral("damaged.tvb"));
     {
         QFile in(tvb), out(damaged);
@@ -123,13 +95,13 @@ TEST(BackupCli, RestoreRefusesWhileHeldAndOnDamage) {
         QLockFile held(TdmMain::lockFileName(to.database()));
         ASSERT_TRUE(held.tryLock(0));
         const CliRun r =
-            cli({QStringLiteral("restore"), tvb, QStringLiteral("--app-dir"), to.path()});
+            RunCli({QStringLiteral("restore"), tvb, QStringLiteral("--app-dir"), to.path()});
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains(QString::number(QCoreApplication::applicationPid())))
             << r.err.toStdString();
     }
     const CliRun r =
-        cli({QStringLiteral("restore"), damaged, QStringLiteral("--app-dir"), to.path()});
+        RunCli({QStringLiteral("restore"), damaged, QStringLiteral("--app-dir"), to.path()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("无法读取备份文件"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot read archive"))) << r.err.toStdString();
@@ -138,7 +110,7 @@ TEST(BackupCli, RestoreRefusesWhileHeldAndOnDamage) {
 }
 
 TEST(BackupCli, NeverWaitsForAnAnswerNorReplacesTheDatabase) {
-    if (!QFileInfo::exists(cliPath()))
+    if (!QFileInfo::exists(CliPath()))
         GTEST_SKIP() << "tovenmark-cli is not built";
     Folder to(QStringLiteral("乙"));
     const QString split = to.dir.filePath(QStringLiteral("split.tvb"));
@@ -149,20 +121,20 @@ TEST(BackupCli, NeverWaitsForAnAnswerNorReplacesTheDatabase) {
     f.write(volume.bytes());
     f.close();
     const CliRun asked =
-        cli({QStringLiteral("restore"), split, QStringLiteral("--app-dir"), to.path()});
+        RunCli({QStringLiteral("restore"), split, QStringLiteral("--app-dir"), to.path()});
     EXPECT_EQ(asked.code, 1);
     EXPECT_TRUE(asked.err.contains(QStringLiteral("Please insert disk 2")))
         << asked.err.toStdString();
     EXPECT_TRUE(asked.err.contains(QStringLiteral("--yes")));
     // With --yes it goes on to the next volume, which is missing here.
-    const CliRun yes = cli({QStringLiteral("restore"), split, QStringLiteral("--yes"),
-                            QStringLiteral("--app-dir"), to.path()});
+    const CliRun yes = RunCli({QStringLiteral("restore"), split, QStringLiteral("--yes"),
+                               QStringLiteral("--app-dir"), to.path()});
     EXPECT_EQ(yes.code, 1);
     EXPECT_TRUE(yes.err.contains(QStringLiteral("Cannot read archive"))) << yes.err.toStdString();
 
     for (const QString& name : {to.database(), to.dir.filePath(QStringLiteral("Tmp/readme.txt"))}) {
         const CliRun r =
-            cli({QStringLiteral("backup"), name, QStringLiteral("--app-dir"), to.path()});
+            RunCli({QStringLiteral("backup"), name, QStringLiteral("--app-dir"), to.path()});
         EXPECT_EQ(r.code, 1) << name.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("备份文件不能覆盖要备份的文件")))
             << r.err.toStdString();

@@ -29,12 +29,8 @@ QString SharedFixture(const QString& relative)
 
 CliOutcome RunProgramCli(const QStringList& args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("TVM_APP_DIR") + QStringLiteral("/tovenmark-cli"), args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    const CliRun r = RunCli(args);
+    return {r.code < 0 ? -1 : r.code, r.out, r.err};
 }
 
 TempAppDir::TempAppDir(bool createDb, bool createFolders) : m_dir(std::make_unique<QTemporaryDir>())
@@ -63,18 +59,34 @@ ScopedEnv::~ScopedEnv()
         qputenv(m_name, m_old);
 }
 
-CliResult RunCli(const QString& appDir, const QString& command, QStringList args)
+QString CliPath()
 {
-    // The program folder of the build: tests/ and app/ sit side by side.
-    QString programDir = qEnvironmentVariable("TVM_APP_DIR");
-    if (programDir.isEmpty())
-        programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
-    args.prepend(command);
-    args << QStringLiteral("--app-dir") << appDir;
+    QString dir = qEnvironmentVariable("TVM_APP_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    return dir + QStringLiteral("/tovenmark-cli");
+}
+
+CliRun RunCli(const QStringList& args)
+{
     QProcess p;
-    p.start(QDir(programDir).filePath(QStringLiteral("tovenmark-cli")), args);
-    p.waitForFinished(120000);
+    p.start(CliPath(), args);
+    // A command that waits for an answer nobody can give fails here
+    // instead of hanging the suite.
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-2, {}, QStringLiteral("did not end")};
+    }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+CliResult RunCli(const QString& appDir, const QString& command, QStringList args)
+{
+    args.prepend(command);
+    args << QStringLiteral("--app-dir") << appDir;
+    const CliRun r = RunCli(args);
+    return {r.code, r.out, r.err};
 }

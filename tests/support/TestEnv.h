@@ -34,6 +34,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// One run of the built tovenmark-cli.
+struct CliRun {
+    int code = -1; // -1 when it crashed, -2 when it did not end
+    QString out, err;
+};
+CliRun RunCli(const QStringList& args);
+QString CliPath();
+
 // Points an environment variable elsewhere for the guard's lifetime and puts
 // back what was there (or its absence) afterwards.
 class ScopedEnv {

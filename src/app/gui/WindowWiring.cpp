@@ -6,6 +6,10 @@
 #include "printing/print/TemplateDesigner.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "shell/main/TfrmMain.h"
+#include "shell/syspar/TfrmSysPar.h"
+#include "waybills/TfrmBillList.h"
+#include "waybills/TfrmExpressCompany.h"
+#include "waybills/TfrmFormAdmin.h"
 
 namespace {
 void wireImport(TfrmMain::Window window, ImportMapping::Kind kind) {
@@ -27,4 +31,18 @@ void WireWindows() {
     wireImport(TfrmMain::Window::ImportParadox, ImportMapping::Kind::Paradox);
     TfrmMain::SetOpener(TfrmMain::Window::QueryStat,
                         [](TfrmMain& main) { main.OpenMDIChild<TfrmQueryStat>(); });
+    // The waybill window, its books and the express companies.
+    TfrmMain::SetOpener(TfrmMain::Window::BillList,
+                        [](TfrmMain& main) { main.OpenMDIChild<TfrmBillList>(); });
+    TfrmMain::SetOpener(TfrmMain::Window::FormAdmin,
+                        [](TfrmMain& main) { main.OpenMDIChild<TfrmFormAdmin>(); });
+    TfrmMain::SetOpener(TfrmMain::Window::ExpressCompany, [](TfrmMain& main) {
+        TfrmExpressCompany dialog(&main);
+        dialog.exec();
+    });
+    TfrmBillList::OpenExpressCompany = [](QWidget* parent) {
+        TfrmExpressCompany dialog(parent);
+        dialog.exec();
+    };
+    TfrmBillList::OpenSysPar = [](QWidget* parent) { TfrmSysPar::Open(parent); };
 }

@@ -1,0 +1,4 @@
+#include "core/ListChangeFlags.h"
+
+bool SenderListChanged = false;
+bool ShipTypeListChanged = false;

@@ -1,0 +1,6 @@
+#include "waybills/PopupComboBox.h"
+
+void PopupComboBox::showPopup() {
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}

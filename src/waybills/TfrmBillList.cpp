@@ -1,0 +1,661 @@
+#include "waybills/TfrmBillList.h"
+
+#include "core/AppError.h"
+#include "core/DataRoutines.h"
+#include "core/ListChangeFlags.h"
+#include "core/Prompter.h"
+#include "core/SqlDialect.h"
+#include "shell/main/TApplication.h"
+#include "waybills/LinkLabel.h"
+#include "waybills/PopupComboBox.h"
+#include "waybills/TfrmAddTotoInfo.h"
+#include "waybills/TfrmtoInfo.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/EnterToNext.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/FillComboFromTable.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBrowseOrder = QStringLiteral(" order by FDate desc,FNo desc");
+
+struct Link {
+    const char* text;
+    const char* url;
+};
+const Link kLinks[] = {
+    {"新版下载", "http://www.morrowin.com/tovenmark/download/"},
+    {"新手教程", "http://www.morrowin.com/tovenmark/tutorial/"},
+    {"更新历史", "http://www.morrowin.com/tovenmark/history/"},
+    {"体验在线版", "http://www.morrowin.com/tovenmark/online/"},
+};
+
+QLabel* NewLabel(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+TfrmBillList::TfrmBillList(QWidget* parent) : TfrmMDIChildBase(parent) {
+    setObjectName(QStringLiteral("TfrmBillList"));
+    setWindowTitle(QStringLiteral("单据管理打印"));
+    m_editor.prepare();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(BuildTopBar());
+
+    pgctlMain = new QTabWidget(this);
+    pgctlMain->setObjectName(QStringLiteral("pgctlMain"));
+    tsIn = BuildEntryPage();
+    tsInQuery = BuildBrowsePage();
+    pgctlMain->addTab(tsIn, QStringLiteral("录入"));
+    pgctlMain->addTab(tsInQuery, QStringLiteral("浏览"));
+
+    // A small screen scrolls the pages instead of squeezing them.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(pgctlMain);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && (screen->size().width() < 1024 || screen->size().height() < 768)) {
+        scroll->setWidgetResizable(false);
+        pgctlMain->setFixedSize(800, 690);
+    }
+    outer->addWidget(scroll, 1);
+
+    btnSysSetup = new QPushButton(QStringLiteral("系统设置(&O)"), pgctlMain);
+    btnSysSetup->setObjectName(QStringLiteral("btnSysSetup"));
+    QFont small = btnSysSetup->font();
+    small.setPointSize(9);
+    btnSysSetup->setFont(small);
+    btnSysSetup->setFixedHeight(22);
+    btnSysSetup->setEnabled(bool(OpenSysPar));
+    connect(btnSysSetup, &QPushButton::clicked, this,
+            [this] { guarded([this] { OpenSysPar(this); }); });
+
+    connect(&m_editor.qryEdit(), &DataSet::stateChanged, this, &TfrmBillList::dsEditStateChange);
+    connect(&m_editor.qryEdit(), &DataSet::rowsReset, this, &TfrmBillList::dsEditStateChange);
+    connect(&m_editor, &WaybillEditor::navigationChanged, this, &TfrmBillList::dsEditStateChange);
+    m_editor.setBrowseList({[this] { return m_browse.isActive() && !m_browse.isEmpty(); },
+                            [this] { return m_browse.value("ID").toString(); },
+                            [this] { m_browse.first(); },
+                            [this] { RefreshAndLocate(m_browse, QStringLiteral("ID")); }});
+
+    ApplyDefaultBrowseFilter();
+    connect(pgctlMain, &QTabWidget::currentChanged, this, &TfrmBillList::pgctlMainChange);
+    showEntryPage();
+    pgctlMainChange(0);
+    dsEditStateChange();
+}
+
+TfrmBillList::~TfrmBillList() {
+    m_browse.afterScroll = nullptr;
+}
+
+void TfrmBillList::guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ShowAppException(std::current_exception());
+    }
+}
+
+// The window stays open while the program runs: it holds the waybill being
+// entered.
+void TfrmBillList::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+void TfrmBillList::resizeEvent(QResizeEvent* event) {
+    TfrmMDIChildBase::resizeEvent(event);
+    // "系统设置" sits in the tab row, right of the tabs.
+    if (btnSysSetup && pgctlMain)
+        btnSysSetup->move(pgctlMain->tabBar()->geometry().right() + 12, 0);
+}
+
+QWidget* TfrmBillList::BuildTopBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnlTopBar"));
+    bar->setAutoFillBackground(true);
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    bar->setPalette(p);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(16);
+    row->addStretch(1);
+    for (const Link& l : kLinks)
+        row->addWidget(new LinkLabel(QString::fromUtf8(l.text), QString::fromLatin1(l.url), bar));
+    return bar;
+}
+
+// --- the entry page --------------------------------------------------------------
+
+QWidget* TfrmBillList::BuildEntryPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsIn"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(4, 4, 4, 4);
+    col->setSpacing(3);
+    col->addWidget(BuildNav(page));
+    col->addWidget(BuildHead(page));
+    auto* people = new QHBoxLayout();
+    people->addWidget(BuildSender(page), 1);
+    people->addWidget(BuildRecipient(page), 1);
+    col->addLayout(people);
+    col->addWidget(BuildOther(page));
+    col->addWidget(BuildCustom(page));
+    col->addWidget(BuildBottom(page), 1);
+
+    page->installEventFilter(this);
+    auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), page);
+    connect(save, &QShortcut::activated, dbBBtnSave, &QPushButton::click);
+    auto* add = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), page);
+    connect(add, &QShortcut::activated, dbBBtnAppend, &QPushButton::click);
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    connect(cancel, &QShortcut::activated, this, &TfrmBillList::escapePressed);
+    return page;
+}
+
+QPushButton* TfrmBillList::AddButton(QWidget* parent, const char* name, const QString& text,
+                                     std::function<void()> onClick) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this,
+            [this, onClick = std::move(onClick)] { guarded(onClick); });
+    return b;
+}
+
+QWidget* TfrmBillList::BuildNav(QWidget* page) {
+    auto* nav = new QWidget(page);
+    nav->setObjectName(QStringLiteral("pnlNav"));
+    auto* row = new QHBoxLayout(nav);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    btnPrior = AddButton(nav, "btnPrior", QStringLiteral("←"), [this] { btnPriorClick(false); });
+    btnPrior->setToolTip(QStringLiteral("上一张单据 (PgUp)"));
+    btnPrior->setShortcut(QKeySequence(Qt::Key_PageUp));
+    btnNext = AddButton(nav, "btnNext", QStringLiteral("→"), [this] { btnPriorClick(true); });
+    btnNext->setToolTip(QStringLiteral("下一张单据 (PgDown)"));
+    btnNext->setShortcut(QKeySequence(Qt::Key_PageDown));
+    for (QPushButton* b : {btnPrior, btnNext})
+        b->setFixedWidth(32);
+    dbBBtnAppend =
+        AddButton(nav, "dbBBtnAppend", QStringLiteral("增加(&A)"), [this] { m_editor.append(); });
+    dbBBtnDelete =
+        AddButton(nav, "dbBBtnDelete", QStringLiteral("删除(&D)"), [this] { m_editor.remove(); });
+    dbBBtnEdit =
+        AddButton(nav, "dbBBtnEdit", QStringLiteral("修改(&E)"), [this] { m_editor.edit(); });
+    dbBBtnSave =
+        AddButton(nav, "dbBBtnSave", QStringLiteral("保存(&S)"), [this] { m_editor.save(); });
+    dbBBtnCancel =
+        AddButton(nav, "dbBBtnCancel", QStringLiteral("取消(&C)"), [this] { m_editor.cancel(); });
+    for (QWidget* w :
+         {btnPrior, btnNext, dbBBtnAppend, dbBBtnDelete, dbBBtnEdit, dbBBtnSave, dbBBtnCancel})
+        row->addWidget(w);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("打印格式"), nav));
+    cbxEhPrintFormat = new QComboBox(nav);
+    cbxEhPrintFormat->setObjectName(QStringLiteral("cbxEhPrintFormat"));
+    cbxEhPrintFormat->setMinimumWidth(120);
+    cbxEhPrintFormat->setMaxVisibleItems(10);
+    FillComboFromTable(cbxEhPrintFormat, QStringLiteral("FName"), QStringLiteral("ID"),
+                       QStringLiteral("fmtType"), QString(), 0);
+    row->addWidget(cbxEhPrintFormat);
+    // Printing from the entry page comes with the browse page's printing.
+    btnPrint = AddButton(nav, "btnPrint", QStringLiteral("打印(&P)"), [] {});
+    btnPrint->setToolTip(QStringLiteral("立即打印当前单据"));
+    btnPreview = AddButton(nav, "btnPreview", QStringLiteral("预览(&V)"), [] {});
+    btnPreview->setToolTip(QStringLiteral("预览"));
+    btnSet = AddButton(nav, "btnSet", QStringLiteral("设置(&G)"), [] {});
+    btnSet->setToolTip(QStringLiteral("设置打印格式"));
+    btnAdminFmt = AddButton(nav, "btnAdminFmt", QStringLiteral("管理(&M)"), [] {});
+    for (QPushButton* b : {btnPrint, btnPreview, btnSet, btnAdminFmt}) {
+        b->setEnabled(false);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    return nav;
+}
+
+QLineEdit* TfrmBillList::AddEdit(QWidget* parent, const QString& column, int maxLength) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("dbEdit_") + column);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    FieldBinder::bind(&m_editor.qryEdit(), column, e);
+    m_entries.insert(column.toLower(), e);
+    return e;
+}
+
+QWidget* TfrmBillList::BuildHead(QWidget* page) {
+    auto* head = new QWidget(page);
+    head->setObjectName(QStringLiteral("pnlHead"));
+    auto* row = new QHBoxLayout(head);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("日期"), head));
+    dtPic = new QDateEdit(head);
+    dtPic->setObjectName(QStringLiteral("dtPic"));
+    dtPic->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
+    dtPic->setCalendarPopup(true);
+    connect(dtPic, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
+        if (d != m_editor.date())
+            guarded([&] { m_editor.setDate(d); });
+    });
+    connect(&m_editor, &WaybillEditor::dateShown, this, [this](const QDate& d) {
+        const QSignalBlocker quiet(dtPic);
+        dtPic->setDate(d);
+    });
+    m_entries.insert(QStringLiteral("fdate"), dtPic);
+    row->addWidget(dtPic);
+
+    row->addSpacing(8);
+    row->addWidget(new QLabel(QStringLiteral("快递公司"), head));
+    comBoxEhShipType = new PopupComboBox(head);
+    comBoxEhShipType->setObjectName(QStringLiteral("comBoxEhShipType"));
+    comBoxEhShipType->setMinimumWidth(110);
+    FillCompanyCombo();
+    shipTypeBinder =
+        FieldBinder::bind(&m_editor.qryEdit(), QStringLiteral("shipType"), comBoxEhShipType);
+    connect(shipTypeBinder, &FieldBinder::edited, this,
+            [this] { guarded([this] { m_editor.ProposeBillNo(); }); });
+    connect(comBoxEhShipType, &PopupComboBox::aboutToShowPopup, this,
+            [this] { guarded([this] { m_editor.refreshCompaniesIfChanged(); }); });
+    connect(&m_editor, &WaybillEditor::companiesReset, this, &TfrmBillList::FillCompanyCombo);
+    m_entries.insert(QStringLiteral("shiptype"), comBoxEhShipType);
+    row->addWidget(comBoxEhShipType);
+    btnShipTypeEdit = new QToolButton(head);
+    btnShipTypeEdit->setObjectName(QStringLiteral("btnShipTypeEdit"));
+    btnShipTypeEdit->setText(QStringLiteral("…"));
+    btnShipTypeEdit->setToolTip(QStringLiteral("维护快递公司档案"));
+    btnShipTypeEdit->setFocusPolicy(Qt::NoFocus);
+    connect(btnShipTypeEdit, &QToolButton::clicked, this,
+            [this] { guarded([this] { comBoxEhShipTypeEditButtons0Click(); }); });
+    row->addWidget(btnShipTypeEdit);
+
+    row->addSpacing(8);
+    row->addWidget(new QLabel(QStringLiteral("单号"), head));
+    dbEditListNo = AddEdit(head, QStringLiteral("FNo"), 19);
+    dbEditListNo->setObjectName(QStringLiteral("dbEditListNo"));
+    dbEditListNo->setToolTip(QStringLiteral("支持条码枪扫描"));
+    dbEditListNo->setMinimumWidth(150);
+    row->addWidget(dbEditListNo);
+    row->addWidget(AddButton(head, "btnCopyExpressNo", QStringLiteral("复制(&Y)"),
+                             [this] { btnCopyExpressNoClick(); }));
+    row->itemAt(row->count() - 1)->widget()->setToolTip(QStringLiteral("把单号复制到剪贴板"));
+    row->addStretch(1);
+    return head;
+}
+
+QGroupBox* TfrmBillList::BuildSender(QWidget* page) {
+    auto* box = new QGroupBox(QStringLiteral("寄件人信息"), page);
+    box->setObjectName(QStringLiteral("gbFrom"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(NewLabel(box, QStringLiteral("选择")), 0, 0);
+    cbxEhFromInfo = new PopupComboBox(box);
+    cbxEhFromInfo->setObjectName(QStringLiteral("cbxEhFromInfo"));
+    cbxEhFromInfo->view()->setMinimumWidth(350);
+    FillSenderCombo();
+    connect(cbxEhFromInfo, &QComboBox::activated, this,
+            [this](int index) { guarded([&] { m_editor.chooseSender(index); }); });
+    connect(cbxEhFromInfo, &PopupComboBox::aboutToShowPopup, this,
+            [this] { guarded([this] { m_editor.refreshSendersIfChanged(); }); });
+    connect(&m_editor, &WaybillEditor::sendersReset, this, &TfrmBillList::FillSenderCombo);
+    connect(&m_editor, &WaybillEditor::senderIndexChanged, this, [this](int index) {
+        const QSignalBlocker quiet(cbxEhFromInfo);
+        cbxEhFromInfo->setCurrentIndex(index);
+    });
+    grid->addWidget(cbxEhFromInfo, 0, 1, 1, 3);
+    auto* note = new QLabel(
+        QStringLiteral("←选择一个您要用来发货的地址信息，可点击软件左侧的“发件人地址”进行管理"),
+        box);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    grid->addWidget(note, 1, 1, 1, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("地址")), 2, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromAdd"), 255), 2, 1, 1, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("始发地")), 3, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromCity"), 20), 3, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("单位名称")), 3, 2);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromUnit"), 255), 3, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("姓名")), 4, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromName"), 50), 4, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("电话")), 4, 2);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromUNMPhone"), 50), 4, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("手机")), 5, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromMPhone"), 50), 5, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("邮编")), 5, 2);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromZip"), 20), 5, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("发件备注")), 6, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("fromMemo"), 255), 6, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QGroupBox* TfrmBillList::BuildRecipient(QWidget* page) {
+    auto* box = new QGroupBox(QStringLiteral("收件人信息"), page);
+    box->setObjectName(QStringLiteral("gbTo"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(3);
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(AddButton(box, "btntoInfo", QStringLiteral("从常用收件人列表中选择(&R)"),
+                                 [this] { btntoInfoClick(); }));
+    buttons->addWidget(AddButton(box, "btnAddtoInfo",
+                                 QStringLiteral("把以下信息加入常用收件人列表(&T)"),
+                                 [this] { btnAddtoInfoClick(); }));
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 0, 0, 1, 4);
+    grid->addWidget(NewLabel(box, QStringLiteral("客户ID")), 1, 0);
+    QLineEdit* client = AddEdit(box, QStringLiteral("clientID"), 50);
+    client->setToolTip(QStringLiteral("此处可输入客户淘宝ID或QQ号等，方便以后查询"));
+    grid->addWidget(client, 1, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("目的地")), 1, 2);
+    grid->addWidget(AddEdit(box, QStringLiteral("toCity"), 50), 1, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("地址")), 2, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("toAdd"), 255), 2, 1, 1, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("单位名称")), 3, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("toUnit"), 255), 3, 1, 1, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("姓名")), 4, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("toName"), 50), 4, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("电话")), 4, 2);
+    grid->addWidget(AddEdit(box, QStringLiteral("toUnMPhone"), 50), 4, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("手机")), 5, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("toMphone"), 50), 5, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("邮编")), 5, 2);
+    grid->addWidget(AddEdit(box, QStringLiteral("toZip"), 20), 5, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(6, 1);
+    return box;
+}
+
+QGroupBox* TfrmBillList::BuildOther(QWidget* page) {
+    auto* box = new QGroupBox(QStringLiteral("其他信息"), page);
+    box->setObjectName(QStringLiteral("gbOther"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(NewLabel(box, QStringLiteral("内件说明")), 0, 0);
+    grid->addWidget(AddEdit(box, QStringLiteral("innerGoods"), 100), 0, 1, 1, 3);
+    int column = 0;
+    for (const char* name : {"FMemo", "FMemo2"}) {
+        const QString field = QString::fromLatin1(name);
+        grid->addWidget(NewLabel(box, WaybillColumns::caption(field)), 1, column);
+        auto* memo = new QPlainTextEdit(box);
+        memo->setObjectName(QStringLiteral("dbMemo_") + field);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setTabChangesFocus(true);
+        memo->setFixedHeight(44);
+        memo->installEventFilter(this);
+        FieldBinder::bind(&m_editor.qryEdit(), field, memo);
+        m_entries.insert(field.toLower(), memo);
+        grid->addWidget(memo, 1, column + 1);
+        column += 2;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QGroupBox* TfrmBillList::BuildCustom(QWidget* page) {
+    auto* box = new QGroupBox(QStringLiteral("自定义项目(单击标题栏可进行定义)"), page);
+    box->setObjectName(QStringLiteral("gbCustom"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(4, 2, 4, 2);
+    gridEhcustom = new QTableView(box);
+    gridEhcustom->setObjectName(QStringLiteral("gridEhcustom"));
+    gridEhcustom->setFixedHeight(70);
+    gridEhcustom->verticalHeader()->hide();
+    col->addWidget(gridEhcustom);
+    return box;
+}
+
+QWidget* TfrmBillList::BuildBottom(QWidget* page) {
+    pgCtlBottom = new QTabWidget(page);
+    pgCtlBottom->setObjectName(QStringLiteral("pgCtlBottom"));
+    pgCtlBottom->setMinimumHeight(90);
+    auto* quick = new QWidget(pgCtlBottom);
+    quick->setObjectName(QStringLiteral("tsQuickWay"));
+    auto* detail = new QWidget(pgCtlBottom);
+    detail->setObjectName(QStringLiteral("tsExpressDetail"));
+    auto* dcol = new QVBoxLayout(detail);
+    dcol->setContentsMargins(2, 2, 2, 2);
+    dcol->addWidget(
+        new QLabel(QStringLiteral(">单击标题栏可进行定义，右键菜单可打印、导出等"), detail));
+    auto* gridEhDetail = new QTableView(detail);
+    gridEhDetail->setObjectName(QStringLiteral("gridEhDetail"));
+    dcol->addWidget(gridEhDetail, 1);
+    pgCtlBottom->addTab(quick, QStringLiteral("快速通道"));
+    pgCtlBottom->addTab(detail, QStringLiteral("发货明细"));
+    const bool anyDetail =
+        !IsQueryEmpty(QStringLiteral("select id from expressDetail")) ||
+        !IsQueryEmpty(QStringLiteral("select tableName from customField where tableName=?"),
+                      {QStringLiteral("expressDetail")});
+    pgCtlBottom->setCurrentIndex(anyDetail ? 1 : 0);
+    return pgCtlBottom;
+}
+
+// --- the browse page ---------------------------------------------------------------
+
+QWidget* TfrmBillList::BuildBrowsePage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsInQuery"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(4, 4, 4, 4);
+    gridEhList = new QTableView(page);
+    gridEhList->setObjectName(QStringLiteral("gridEhList"));
+    gridEhList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridEhList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gridEhList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridEhList->verticalHeader()->setDefaultSectionSize(20);
+    m_browse.setReadOnly(true);
+    m_browse.setKeyField(QStringLiteral("ID"));
+    m_browse.afterScroll = [this](DataSet&) { qryBrowseAfterScroll(); };
+    m_browseModel = new DataSetModel(&m_browse, gridEhList);
+    gridEhList->setModel(m_browseModel);
+    m_browseModel->attachView(gridEhList);
+    connect(gridEhList, &QTableView::doubleClicked, this, [this] {
+        if (!m_browse.isEmpty()) {
+            showEntryPage();
+            guarded([this] { m_editor.LoadEditRecord(m_browse.value("ID").toString()); });
+        }
+    });
+    col->addWidget(gridEhList, 1);
+    return page;
+}
+
+void TfrmBillList::ApplyDefaultBrowseFilter() {
+    const QDate start = QDate::currentDate().addDays(-7);
+    m_browse.close();
+    m_browse.setSql(QStringLiteral("select ") + m_editor.workingColumns().join(u',') +
+                        QStringLiteral(" from expressList where FDate>=?") + kBrowseOrder,
+                    {QDateTime(start, QTime(0, 0))});
+    const bool loads = std::exchange(m_browseScrollLoads, false);
+    m_browse.open();
+    m_browseScrollLoads = loads;
+    QHash<int, QString> companies;
+    for (const WaybillEditor::Item& c : m_editor.companies())
+        companies.insert(c.key.toInt(), c.text);
+    for (int i = 0; i < m_browse.fieldCount(); ++i) {
+        DataSet::Field& f = m_browse.field(i);
+        f.displayLabel = WaybillColumns::caption(f.name, m_editor.userColumns());
+        if (f.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            f.visible = false;
+        else if (f.name.compare(QLatin1String("FDate"), Qt::CaseInsensitive) == 0)
+            f.displayFormat = QStringLiteral("yyyy-MM-dd");
+        else if (f.name.compare(QLatin1String("shipType"), Qt::CaseInsensitive) == 0)
+            f.onGetText = [companies](const QVariant& v) { return companies.value(v.toInt()); };
+    }
+    m_browse.notifyFieldsChanged();
+}
+
+void TfrmBillList::qryBrowseAfterScroll() {
+    if (m_browseScrollLoads && pgctlMain && pgctlMain->currentWidget() == tsIn)
+        guarded([this] { m_editor.LoadEditRecord(m_browse.value("ID").toString()); });
+}
+
+void TfrmBillList::showEntryPage() {
+    pgctlMain->setCurrentWidget(tsIn);
+}
+
+void TfrmBillList::showBrowsePage() {
+    pgctlMain->setCurrentWidget(tsInQuery);
+}
+
+void TfrmBillList::pgctlMainChange(int) {
+    guarded([this] {
+        if (pgctlMain->currentWidget() == tsIn) {
+            m_editor.entryPageShown();
+        } else if (m_editor.BrowseStale) {
+            const bool loads = std::exchange(m_browseScrollLoads, false);
+            RefreshAndLocate(m_browse, QStringLiteral("ID"));
+            m_browseScrollLoads = loads;
+            m_editor.BrowseStale = false;
+        }
+    });
+}
+
+// --- keeping the controls in step ------------------------------------------------------
+
+void TfrmBillList::dsEditStateChange() {
+    const bool editing = m_editor.isEditing();
+    const bool hasRow = m_editor.holdsRow();
+    btnPrior->setEnabled(m_editor.priorEnabled());
+    btnNext->setEnabled(m_editor.nextEnabled());
+    dbBBtnAppend->setEnabled(!editing);
+    dbBBtnDelete->setEnabled(!editing && hasRow);
+    dbBBtnEdit->setEnabled(!editing && hasRow);
+    dbBBtnSave->setEnabled(editing);
+    dbBBtnCancel->setEnabled(editing);
+    if (!m_customModel && m_editor.qryEdit().isActive()) {
+        // The grid of user-defined items shows only those columns of the
+        // editor's row; calculated ones are the database's to fill.
+        DataSet& ds = m_editor.qryEdit();
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            DataSet::Field& f = ds.field(i);
+            f.visible = false;
+            for (const auto& u : m_editor.userColumns())
+                if (u.name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                    f.visible = true;
+                    f.displayLabel = u.caption;
+                    f.readOnly = u.fieldType == 3;
+                }
+        }
+        m_customModel = new DataSetModel(&ds, gridEhcustom);
+        gridEhcustom->setModel(m_customModel);
+    }
+}
+
+void TfrmBillList::FillCompanyCombo() {
+    if (shipTypeBinder)
+        shipTypeBinder->setSuspended(true);
+    {
+        const QSignalBlocker quiet(comBoxEhShipType);
+        comBoxEhShipType->clear();
+        for (const WaybillEditor::Item& c : m_editor.companies())
+            comBoxEhShipType->addItem(c.text, c.key);
+        comBoxEhShipType->setCurrentIndex(m_editor.companyIndex());
+    }
+    if (shipTypeBinder) {
+        shipTypeBinder->setSuspended(false);
+        shipTypeBinder->refresh();
+    }
+}
+
+void TfrmBillList::FillSenderCombo() {
+    const QSignalBlocker quiet(cbxEhFromInfo);
+    cbxEhFromInfo->clear();
+    for (const WaybillEditor::Item& s : m_editor.senders())
+        cbxEhFromInfo->addItem(s.text, s.key);
+    cbxEhFromInfo->setCurrentIndex(m_editor.senderIndex());
+}
+
+// --- buttons ---------------------------------------------------------------------------
+
+void TfrmBillList::btnPriorClick(bool forward) {
+    m_editor.step(forward);
+}
+
+void TfrmBillList::btnCopyExpressNoClick() {
+    QGuiApplication::clipboard()->setText(dbEditListNo->text());
+}
+
+void TfrmBillList::comBoxEhShipTypeEditButtons0Click() {
+    if (OpenExpressCompany)
+        OpenExpressCompany(this);
+    m_editor.refreshCompaniesIfChanged();
+}
+
+void TfrmBillList::btntoInfoClick() {
+    TfrmtoInfo book(this);
+    if (book.exec() != QDialog::Accepted || book.qrytoInfo().isEmpty())
+        return;
+    DataSet& row = book.qrytoInfo();
+    m_editor.takeRecipient([&row](const QString& column) { return row.value(column); });
+}
+
+void TfrmBillList::btnAddtoInfoClick() {
+    m_editor.addRecipientToBook([this](QString& group) {
+        TfrmAddTotoInfo dialog(QStringLiteral("添加到常用收件人列表"), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        group = dialog.group();
+        return true;
+    });
+}
+
+void TfrmBillList::escapePressed() {
+    if (!m_editor.isEditing())
+        return;
+    if (m_editor.qryEdit().modified() &&
+        !Prompter::current().ask(QStringLiteral("要放弃对当前单据所做的修改吗？"),
+                                 QStringLiteral("询问")))
+        return;
+    guarded([this] { m_editor.cancel(); });
+}
+
+// Enter moves on to the next field, as shop keepers type waybills with the
+// keyboard alone.
+// The notes take a line break with Shift+Enter.
+bool TfrmBillList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == tsIn || qobject_cast<QPlainTextEdit*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & Qt::ShiftModifier)) {
+            EnterToNext(tsIn, gridEhcustom, key->key());
+            return true;
+        }
+    }
+    return TfrmMDIChildBase::eventFilter(watched, event);
+}
