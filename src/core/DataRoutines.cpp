@@ -58,13 +58,7 @@ void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSe
 }
 
 QVariant ExecInsertSQL(const QString& sql, const QVariantList& values) {
-    QSqlQuery q(openConnMain());
-    if (!q.prepare(SqlDialect::translate(sql)))
-        throwQueryError(q);
-    SqlDialect::bindAll(q, values);
-    if (!q.exec())
-        throwQueryError(q);
-    return q.lastInsertId();
+    return SqlExec(sql, values).lastInsertId();
 }
 
 QSqlQuery OpenQuery(const QString& sql, const QVariantList& values) {
