@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
+#include "core/SqlCondition.h"
 #include "core/IniFile.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
@@ -222,8 +223,8 @@ void WaybillEditor::qryEditNewRecord() {
         setSenderIndex(index);
     } else {
         const QVariant def = GetFieldValue(
-            QStringLiteral("isDefault"), QStringLiteral("=1"), QStringLiteral("top 1 ID"),
-            QStringLiteral("order by ID"), QStringLiteral("fromInfo"), QMetaType::Int);
+            QStringLiteral("isDefault"), SqlCondition(QStringLiteral("=1")), QStringLiteral("top 1 ID"),
+            SqlCondition(QStringLiteral("order by ID")), QStringLiteral("fromInfo"), QMetaType::Int);
         for (int i = 0; i < m_senders.size(); ++i)
             if (def.toInt() != 0 && m_senders.at(i).key.toInt() == def.toInt())
                 setSenderIndex(i);
@@ -237,8 +238,8 @@ void WaybillEditor::qryEditNewRecord() {
         selectCompany(0);
     } else if (!m_companies.isEmpty()) {
         const QVariant def = GetFieldValue(
-            QStringLiteral("isDefault"), QStringLiteral("=1"), QStringLiteral("top 1 id"),
-            QStringLiteral("order by id"), QStringLiteral("shipType"), QMetaType::Int);
+            QStringLiteral("isDefault"), SqlCondition(QStringLiteral("=1")), QStringLiteral("top 1 id"),
+            SqlCondition(QStringLiteral("order by id")), QStringLiteral("shipType"), QMetaType::Int);
         int index = 0;
         for (int i = 0; i < m_companies.size(); ++i)
             if (def.toInt() != 0 && m_companies.at(i).key.toInt() == def.toInt())
@@ -465,19 +466,21 @@ QString WaybillEditor::proposedNumber(const QVariant& company) const {
         const QString order =
             mode == 0 ? QStringLiteral("order by FNo desc") : QStringLiteral("order by ID desc");
         const QString last =
-            GetFieldValue(QStringLiteral("shipType"), QStringLiteral("=?"),
-                          QStringLiteral("top 1 FNo"), order, QStringLiteral("expressList"),
-                          QMetaType::QString, {company})
+            GetFieldValue(QStringLiteral("shipType"), SqlCondition(QStringLiteral("=?"), {company}),
+                          QStringLiteral("top 1 FNo"), SqlCondition(order),
+                          QStringLiteral("expressList"), QMetaType::QString)
                 .toString();
         return IncBillNo(last);
     }
     case 3: {
         const QDate today = QDate::currentDate();
         const int count =
-            GetFieldValue(QStringLiteral("FDate"), QStringLiteral(">=? and FDate<=?"),
-                          QStringLiteral("count(*)+1"), QString(), QStringLiteral("expressList"),
-                          QMetaType::Int,
-                          {QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59))})
+            GetFieldValue(QStringLiteral("FDate"),
+                          SqlCondition(QStringLiteral(">=? and FDate<=?"),
+                                       {QDateTime(today, QTime(0, 0, 0)),
+                                        QDateTime(today, QTime(23, 59, 59))}),
+                          QStringLiteral("count(*)+1"), SqlCondition(),
+                          QStringLiteral("expressList"), QMetaType::Int)
                 .toInt();
         return today.toString(QStringLiteral("yyyyMMdd")) +
                QString::number(count).rightJustified(4, u'0');
@@ -516,8 +519,9 @@ bool WaybillEditor::step(bool forward) {
     }
     extra += forward ? QStringLiteral(" order by id") : QStringLiteral(" order by id desc");
     const QVariant found =
-        GetFieldValue(QString(), QString(), QStringLiteral("top 1 id"), extra,
-                      QStringLiteral("expressList"), QMetaType::QVariant, values);
+        GetFieldValue(QString(), SqlCondition(), QStringLiteral("top 1 id"),
+                      SqlCondition(extra, values), QStringLiteral("expressList"),
+                      QMetaType::QVariant);
     const bool ok = !found.isNull() && found.isValid();
     (forward ? m_nextFound : m_priorFound) = ok;
     (forward ? m_priorFound : m_nextFound) = true;
