@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
+#include "core/SqlCondition.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
 #include "core/SqlDialect.h"
@@ -226,7 +227,7 @@ QWidget* TfrmBillList::BuildNav(QWidget* page) {
     cbxEhPrintFormat->setMinimumWidth(120);
     cbxEhPrintFormat->setMaxVisibleItems(10);
     FillComboFromTable(cbxEhPrintFormat, QStringLiteral("FName"), QStringLiteral("ID"),
-                       QStringLiteral("fmtType"), QString(), 0);
+                       QStringLiteral("fmtType"), SqlCondition(), 0);
     row->addWidget(cbxEhPrintFormat);
     // Printing from the entry page comes with the browse page's printing.
     btnPrint = AddButton(nav, "btnPrint", QStringLiteral("打印(&P)"), [] {});

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
+#include "core/SqlCondition.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
 #include "shell/main/TApplication.h"
@@ -94,8 +95,8 @@ void TfrmFormAdmin::qryFABeforePost(DataSet& ds) {
         throw AppError(QStringLiteral("请输入发件人再保存！"));
     ds.setValue("FName", ds.value("fromName"));
     // The first sender, or the only one, is the default.
-    const int others = GetFieldValue(QString(), QString(), QStringLiteral("count(*)"), QString(),
-                                     QStringLiteral("fromInfo"), QMetaType::Int)
+    const int others = GetFieldValue(QString(), SqlCondition(), QStringLiteral("count(*)"),
+                                     SqlCondition(), QStringLiteral("fromInfo"), QMetaType::Int)
                            .toInt() -
                        (ds.state() == DataSet::State::Insert ? 0 : 1);
     if (others == 0)
