@@ -290,12 +290,6 @@ TEST(DatabaseBackup, LeftoversOfDeadProcessesGoLiveOnesStay) {
     // Killed before it had written its id.
     const QString empty = TmpDir + QStringLiteral("T1234567.lock");
     QFile(empty).open(QIODevice::WriteOnly);
-    {
-        QFile f(empty);
-        f.open(QIODevice::ReadWrite);
-        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                      QFileDevice::FileModificationTime);
-    }
     const QString unowned = TmpDir + QStringLiteral("T0000002");
     QDir().mkpath(unowned);
     const QString compactCopy = AppDir + QStringLiteral("~SMab12cd.tmp");

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -26,14 +27,15 @@ std::unique_ptr<QLockFile> ownerLock(const QString& folderWithoutSlash) {
 }
 
 // A process killed between creating its lock file and writing its id into
-// it leaves a lock that names nobody; once it is old, nobody owns it.
+// it leaves a lock that names nobody. A live owner writes its id at once, so
+// one still unreadable a moment later belongs to nobody.
 bool unreadableForLong(const QLockFile& lock) {
     qint64 pid = 0;
     QString host, app;
     if (lock.getLockInfo(&pid, &host, &app))
         return false;
-    const QFileInfo fi(lock.fileName());
-    return fi.exists() && fi.lastModified().secsTo(QDateTime::currentDateTime()) > 60;
+    QThread::msleep(200);
+    return QFileInfo::exists(lock.fileName()) && !lock.getLockInfo(&pid, &host, &app);
 }
 
 void deleteQuietly(const QString& folder) {
