@@ -6,6 +6,7 @@
 #include "core/QtTranslations.h"
 #include "core/Startup.h"
 #include "core/TdmMain.h"
+#include "printing/template/ExampleTemplate.h"
 #include "core/backup/DatabaseBackup.h"
 #include "shell/main/TApplication.h"
 #include "shell/main/TfrmBase.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     Prompter::install(std::make_shared<DialogPrompter>());
     InstallTestPrompter();
     RegisterPrintPreviewDialog();
+    TdmMain::setNewDatabaseHook([] { ExampleTemplate::create(); });
     TfrmBase::InstallFontSubstitutions();
     SetAppDir(QCoreApplication::applicationDirPath());
     if (!CheckDatabaseFile())

@@ -193,13 +193,33 @@ bool TdmMain::CompactDatabase(const QString& fileName, const QString& password) 
     return ok;
 }
 
+namespace {
+
+std::function<void()>& newDatabaseHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void upgradeSchema() {
+    const bool isNew = !TableExists(QStringLiteral("fmtType"));
+    SchemaUpgrade::BuildDefinitions();
+    SchemaUpgrade::ApplyDefinitions();
+    SchemaUpgrade::FixUps();
+    if (isNew && newDatabaseHook())
+        newDatabaseHook()();
+}
+
+} // namespace
+
+void TdmMain::setNewDatabaseHook(std::function<void()> hook) {
+    newDatabaseHook() = std::move(hook);
+}
+
 void TdmMain::PrepareDatabase() {
     QString error;
     if (!openConnection(DbFileName, &error))
         throw AppError(QStringLiteral("连接数据库失败，错误信息：\r") + error);
-    SchemaUpgrade::BuildDefinitions();
-    SchemaUpgrade::ApplyDefinitions();
-    SchemaUpgrade::FixUps();
+    upgradeSchema();
 }
 
 bool TdmMain::DataModuleCreate(const std::function<void()>& beforeMessage) {
@@ -227,8 +247,6 @@ bool TdmMain::DataModuleCreate(const std::function<void()>& beforeMessage) {
                                   QStringLiteral("错误"));
         return false;
     }
-    SchemaUpgrade::BuildDefinitions();
-    SchemaUpgrade::ApplyDefinitions();
-    SchemaUpgrade::FixUps();
+    upgradeSchema();
     return true;
 }

@@ -35,6 +35,11 @@ public:
     // without compaction and without showing anything: a ready database for
     // tools, tests and benchmarks. Failures are thrown as AppError.
     static void PrepareDatabase();
+
+    // Called once after the schema step has made the tables of a new
+    // database: the printing layer puts its example template there. A
+    // database counts as new while it has no template list.
+    static void setNewDatabaseHook(std::function<void()> hook);
 };
 
 // Shortcut used everywhere: the program's connection.

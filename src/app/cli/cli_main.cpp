@@ -4,6 +4,8 @@
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/QtTranslations.h"
+#include "core/TdmMain.h"
+#include "printing/template/ExampleTemplate.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const auto translations = InstallQtTranslations();
+    TdmMain::setNewDatabaseHook([] { ExampleTemplate::create(); });
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
