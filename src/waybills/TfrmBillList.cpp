@@ -241,6 +241,11 @@ QWidget* TfrmBillList::BuildNav(QWidget* page) {
         b->setEnabled(false);
         row->addWidget(b);
     }
+    // The row must fit beside the side panel on a 1024-pixel screen, where
+    // the style's minimum button width would push the page off the right.
+    for (QPushButton* b : {dbBBtnAppend, dbBBtnDelete, dbBBtnEdit, dbBBtnSave, dbBBtnCancel,
+                           btnPrint, btnPreview, btnSet, btnAdminFmt})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text().remove(u'&')) + 18);
     row->addStretch(1);
     return nav;
 }
