@@ -155,6 +155,22 @@ TEST_F(SysParTest, CtrlQTypedIntoTheShortcutEditorStores16465) {
     EXPECT_EQ(ReadComSys(QStringLiteral("HOTKEYONKEYIN")), QStringLiteral("16465"));
 }
 
+TEST_F(SysParTest, ShortcutEditorTakesOnlyCtrlOrAltAndResetsToCtrlQ) {
+    auto* key = c<QKeySequenceEdit>("HotKeyOnKeyIn");
+    QTest::keyClick(key, Qt::Key_W, Qt::AltModifier);
+    const QKeySequence altW(QKeyCombination(Qt::AltModifier, Qt::Key_W));
+    ASSERT_EQ(key->keySequence(), altW);
+    // Keys that fire while the user types are refused; the shortcut stays.
+    for (const QKeyCombination plain :
+         {QKeyCombination(Qt::Key_A), QKeyCombination(Qt::Key_Backspace),
+          QKeyCombination(Qt::ShiftModifier, Qt::Key_B)}) {
+        QTest::keyClick(key, plain.key(), plain.keyboardModifiers());
+        EXPECT_EQ(key->keySequence().toString(), altW.toString()) << plain.key();
+    }
+    c<QPushButton>("btnHotKeyDefault")->click();
+    EXPECT_EQ(key->keySequence(), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)));
+}
+
 TEST_F(SysParTest, RecentDaysFieldFollowsItsCheckBox) {
     auto* chk = c<QCheckBox>("ChkNearDayRepeat");
     auto* days = c<QLineEdit>("LENearDayRepeat");

@@ -4,8 +4,8 @@
 #include "core/DataRoutines.h"
 #include "core/Settings.h"
 #include "shell/syspar/Autostart.h"
-#include "widgets/ShortcutWord.h"
 #include "shell/syspar/THotKeyEdit.h"
+#include "widgets/ShortcutWord.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -122,13 +122,19 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
     auto* keyLabel = new QLabel(QStringLiteral("一键填入"), page1);
     m_hotKey = new THotKeyEdit(page1);
     m_hotKey->setObjectName(QStringLiteral("HotKeyOnKeyIn"));
-    m_hotKey->setKeySequence(WordToShortcut(16465));
+    m_hotKey->setKeySequence(WordToShortcut(DefaultQuickFillShortcutWord));
     keyLabel->setBuddy(m_hotKey);
     auto* star = new QLabel(QStringLiteral("*"), page1);
     star->setStyleSheet(QStringLiteral("color: red;"));
     keyRow->addWidget(keyLabel);
     keyRow->addWidget(m_hotKey, 1);
     keyRow->addWidget(star);
+    auto* keyDefault = new QPushButton(QStringLiteral("恢复默认"), page1);
+    keyDefault->setObjectName(QStringLiteral("btnHotKeyDefault"));
+    keyDefault->setToolTip(QStringLiteral("恢复为 Ctrl+Q"));
+    connect(keyDefault, &QPushButton::clicked, this,
+            [this] { m_hotKey->setKeySequence(WordToShortcut(DefaultQuickFillShortcutWord)); });
+    keyRow->addWidget(keyDefault);
     l1->addLayout(keyRow);
     l1->addStretch();
     m_pgCtl->addWidget(page1);
@@ -219,7 +225,8 @@ void TfrmSysPar::LoadValues() {
         ReadComSys(QStringLiteral("POSTEDAUTONEW"), QStringLiteral("0")) == QLatin1String("1"));
     SelectIndex(m_rgpBillNo, ReadComSys(QStringLiteral("BILLNONEWTYPE"), QStringLiteral("0")));
     m_hotKey->setKeySequence(WordToShortcut(
-        ReadComSys(QStringLiteral("HOTKEYONKEYIN"), QStringLiteral("16465")).toInt()));
+        ReadComSys(QStringLiteral("HOTKEYONKEYIN"), QString::number(DefaultQuickFillShortcutWord))
+            .toInt()));
 
     const QString ini = FormIniFileName(QStringLiteral("TfrmMain"));
     m_chkNearDayRepeat->setChecked(ReadIniString(ini, QStringLiteral("sysPar"),
@@ -244,7 +251,8 @@ void TfrmSysPar::StoreValues() {
     WriteComSys(QStringLiteral("IAM"), QString::number(m_rgGexin->checkedId()),
                 QStringLiteral("0"));
     WriteComSys(QStringLiteral("HOTKEYONKEYIN"),
-                QString::number(ShortcutToWord(m_hotKey->keySequence())), QStringLiteral("16465"));
+                QString::number(ShortcutToWord(m_hotKey->keySequence())),
+                QString::number(DefaultQuickFillShortcutWord));
     WriteComSys(QStringLiteral("SWITCHINAUTONEW"), OneZero(m_chkSwitchInAutoNew),
                 QStringLiteral("0"));
     WriteComSys(QStringLiteral("POSTEDAUTONEW"), OneZero(m_chkPostedAutoNew), QStringLiteral("0"));

@@ -119,7 +119,8 @@ QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
     // the order in the browser and comes back without clicking the box.
     m_oneKey = new QAction(QStringLiteral("一键填入"), this);
     m_oneKey->setShortcut(WordToShortcut(
-        ReadComSys(QStringLiteral("HOTKEYONKEYIN"), QStringLiteral("16465")).toInt()));
+        ReadComSys(QStringLiteral("HOTKEYONKEYIN"), QString::number(DefaultQuickFillShortcutWord))
+            .toInt()));
     m_oneKey->setShortcutContext(Qt::WindowShortcut);
     connect(m_oneKey, &QAction::triggered, this, &QuickFillPane::pasteAndParse);
     addAction(m_oneKey);
