@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QProcess>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -208,42 +207,24 @@ TEST_F(WaybillImportTest, MappingIsKeptPerKindAndOlderNamesAreTakenOver) {
     EXPECT_EQ(ImportMapping::items().size(), 21);
 }
 
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args) {
-    QString programDir = qEnvironmentVariable("TVM_APP_DIR");
-    if (programDir.isEmpty())
-        programDir = QCoreApplication::applicationDirPath() + "/../app";
-    QProcess p;
-    p.start(QDir(programDir).filePath("tovenmark-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 TEST_F(WaybillImportTest, CommandLineListsSheetsAndImports) {
     TdmMain::closeConnection();
     const QString xlsx = SharedFixture("import/made/waybills-lo.xlsx");
-    const CliRun sheets = runCli({"sheets", SharedFixture("import/xlsx/calamine-issues.xlsx")});
+    const CliRun sheets = RunCli({"sheets", SharedFixture("import/xlsx/calamine-issues.xlsx")});
     EXPECT_EQ(sheets.code, 0) << sheets.err.toStdString();
     EXPECT_EQ(sheets.out, "datatypes\nSheet1\nissue2\nissue5\nissue6\nspc_chrs\n");
 
     const CliRun bad =
-        runCli({"import", xlsx, "--map", "收件人姓名=4,收件人地址=x", "--app-dir", dir.path()});
+        RunCli({"import", xlsx, "--map", "收件人姓名=4,收件人地址=x", "--app-dir", dir.path()});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains("Tovenmark项目[收件人地址]的对应列号输入有误"))
         << bad.err.toStdString();
-    const CliRun unreadable = runCli(
+    const CliRun unreadable = RunCli(
         {"import", BrokenWorkbook(dir.path()), "--map", "收件人姓名=1", "--app-dir", dir.path()});
     EXPECT_EQ(unreadable.code, 1);
     EXPECT_TRUE(unreadable.err.contains("无法读取")) << unreadable.err.toStdString();
 
-    const CliRun ok = runCli({"import", xlsx, "--sheet", "waybills-lo", "--map", WaybillMap,
+    const CliRun ok = RunCli({"import", xlsx, "--sheet", "waybills-lo", "--map", WaybillMap,
                               "--skip-rows", "1", "--default-sender", "--app-dir", dir.path()});
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out, "imported=30 skipped=0\n");
