@@ -4,19 +4,20 @@
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/QtTranslations.h"
+#include "core/ShowAppException.h"
 #include "core/Startup.h"
 #include "core/TdmMain.h"
-#include "printing/template/ExampleTemplate.h"
 #include "core/backup/DatabaseBackup.h"
-#include "shell/main/TApplication.h"
-#include "shell/main/TfrmBase.h"
+#include "printing/template/ExampleTemplate.h"
+#include "shell/main/Application.h"
 #include "shell/main/TfrmLoading.h"
 #include "shell/main/TfrmMain.h"
 #include "widgets/DialogPrompter.h"
 #include "widgets/PrintPreviewDialog.h"
+#include "widgets/TfrmBase.h"
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tovenmark"));
     const auto translations = InstallQtTranslations();
     Prompter::install(std::make_shared<DialogPrompter>());

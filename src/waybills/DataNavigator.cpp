@@ -1,6 +1,6 @@
 #include "waybills/DataNavigator.h"
 
-#include "shell/main/TApplication.h"
+#include "core/ShowAppException.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -2,11 +2,11 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
-#include "core/SqlCondition.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
+#include "core/ShowAppException.h"
+#include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
-#include "shell/main/TApplication.h"
 #include "waybills/LinkLabel.h"
 #include "waybills/PopupComboBox.h"
 #include "waybills/TfrmAddTotoInfo.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/DataSet.h"
-#include "shell/main/TfrmMDIChildBase.h"
 #include "waybills/logic/WaybillEditor.h"
+#include "widgets/TfrmMDIChildBase.h"
 
 #include <QHash>
 #include <functional>

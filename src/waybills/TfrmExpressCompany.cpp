@@ -2,9 +2,9 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
-#include "core/SqlCondition.h"
 #include "core/ListChangeFlags.h"
-#include "shell/main/TApplication.h"
+#include "core/ShowAppException.h"
+#include "core/SqlCondition.h"
 #include "waybills/BookGrid.h"
 #include "waybills/DataNavigator.h"
 
@@ -113,8 +113,8 @@ TfrmExpressCompany::~TfrmExpressCompany() {
 void TfrmExpressCompany::qryECBeforePost(DataSet& ds) {
     if (ds.state() != DataSet::State::Insert)
         return;
-    int next = GetFieldValue(QString(), SqlCondition(), QStringLiteral("max(id)+1"),
-                             SqlCondition(), QStringLiteral("shipType"), QMetaType::Int)
+    int next = GetFieldValue(QString(), SqlCondition(), QStringLiteral("max(id)+1"), SqlCondition(),
+                             QStringLiteral("shipType"), QMetaType::Int)
                    .toInt();
     if (next <= 0)
         next = 1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
-#include "shell/main/TfrmBase.h"
+#include "widgets/TfrmBase.h"
 
 class BookGrid;
 class QAction;

@@ -2,10 +2,10 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
-#include "core/SqlCondition.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
-#include "shell/main/TApplication.h"
+#include "core/ShowAppException.h"
+#include "core/SqlCondition.h"
 #include "waybills/BookGrid.h"
 #include "waybills/DataNavigator.h"
 

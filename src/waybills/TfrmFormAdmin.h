@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
-#include "shell/main/TfrmMDIChildBase.h"
+#include "widgets/TfrmMDIChildBase.h"
 
 class BookGrid;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/Prompter.h"
-#include "shell/main/TApplication.h"
+#include "core/ShowAppException.h"
 #include "waybills/BookGrid.h"
 #include "waybills/DataNavigator.h"
 #include "waybills/TfrmAddTotoInfo.h"

@@ -76,7 +76,7 @@ TEST(CupsPrint, TwoWaybillsReachThePdfQueueAsTwoPages) {
     auto ds = db.waybills();
 
     const QSet<QString> before = pdfsNow();
-    ASSERT_TRUE(PrintWithTemplate(code, 2, ds.get(), "ID", QString()))
+    ASSERT_TRUE(PrintWithTemplate(code, PrintMode::Print, ds.get(), "ID", QString()))
         << prompts->texts().join('|').toStdString();
     EXPECT_TRUE(prompts->calls().isEmpty());
     const QString pdf = waitForNewPdf(before, 2);

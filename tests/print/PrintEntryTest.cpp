@@ -131,7 +131,7 @@ TEST_F(PrintEntry, TwoWaybillsBecomeTwoPagesAndTheCurrentRowStays) {
     ds->moveTo(1);
     PrintOutput output;
     output.pdfFile = pdf("two.pdf");
-    ASSERT_TRUE(PrintWithTemplate(code, 2, ds.get(), "ID", QString(), output));
+    ASSERT_TRUE(PrintWithTemplate(code, PrintMode::Print, ds.get(), "ID", QString(), output));
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_EQ(PdfPageCount(output.pdfFile), 2);
     const QString text = textOf(output.pdfFile);
@@ -152,19 +152,20 @@ TEST_F(PrintEntry, WithoutPrintersOnlyPrintingIsRefused) {
     auto ds = db.waybills();
     FakePrinters none({});
     try {
-        PrintWithTemplate(code, 2, ds.get(), "ID", QString());
+        PrintWithTemplate(code, PrintMode::Print, ds.get(), "ID", QString());
         ADD_FAILURE() << "printing without a printer was not refused";
     } catch (const AppError& e) {
         EXPECT_EQ(e.text(), NoDriver);
     }
     PrintOutput output;
     output.pdfFile = pdf("noprinter.pdf");
-    EXPECT_TRUE(PrintWithTemplate(code, 2, ds.get(), "ID", QString(), output));
+    EXPECT_TRUE(PrintWithTemplate(code, PrintMode::Print, ds.get(), "ID", QString(), output));
     EXPECT_EQ(PdfPageCount(output.pdfFile), 2);
 
     const QString shot = QDir::temp().filePath("tovenmark_print_preview.png");
     const int pages = runPreviewAndClose(
-        [&] { return PrintWithTemplate(code, 1, ds.get(), "ID", QString()); }, shot);
+        [&] { return PrintWithTemplate(code, PrintMode::Preview, ds.get(), "ID", QString()); },
+        shot);
     EXPECT_EQ(pages, 2);
     EXPECT_TRUE(prompts->calls().isEmpty()) << prompts->texts().join('|').toStdString();
 }
@@ -197,7 +198,7 @@ TEST_F(PrintEntry, AFailingPrinterIsReportedAndNothingPrinted) {
     auto ds = db.waybills();
     PrintOutput output;
     output.pdfFile = QStringLiteral("/nonexistent-folder/out.pdf");
-    EXPECT_FALSE(PrintWithTemplate(code, 2, ds.get(), "ID", QString(), output));
+    EXPECT_FALSE(PrintWithTemplate(code, PrintMode::Print, ds.get(), "ID", QString(), output));
     ASSERT_EQ(prompts->calls().size(), 1);
     EXPECT_EQ(prompts->last().caption, QStringLiteral("系统提示"));
     EXPECT_EQ(prompts->last().icon, Prompter::Icon::Error);
@@ -249,7 +250,7 @@ TEST_F(PrintEntry, DesignModeNeedsARegisteredDesigner) {
     ds->edit(); // design mode does not mind unsaved data
 
     RegisterTemplateDesigner({});
-    EXPECT_FALSE(PrintWithTemplate(code, 3, ds.get(), "ID", "|寄件人姓名@李四"));
+    EXPECT_FALSE(PrintWithTemplate(code, PrintMode::Design, ds.get(), "ID", "|寄件人姓名@李四"));
     ASSERT_EQ(prompts->calls().size(), 1);
     EXPECT_EQ(prompts->last().caption, QStringLiteral("系统提示"));
 
@@ -262,7 +263,7 @@ TEST_F(PrintEntry, DesignModeNeedsARegisteredDesigner) {
         items = form.FPrintItems;
         caption = form.caption();
     });
-    EXPECT_TRUE(PrintWithTemplate(code, 3, ds.get(), "ID", "|寄件人姓名@李四"));
+    EXPECT_TRUE(PrintWithTemplate(code, PrintMode::Design, ds.get(), "ID", "|寄件人姓名@李四"));
     RegisterTemplateDesigner({});
     EXPECT_EQ(mode, 3);
     EXPECT_EQ(labels, 4);
@@ -282,7 +283,7 @@ TEST_F(PrintEntry, AutomaticMarginsAreWrittenBackToTheTemplate) {
     auto ds = db.waybills();
     PrintOutput output;
     output.pdfFile = pdf("auto.pdf");
-    ASSERT_TRUE(PrintWithTemplate(code, 2, ds.get(), "ID", QString(), output));
+    ASSERT_TRUE(PrintWithTemplate(code, PrintMode::Print, ds.get(), "ID", QString(), output));
     const Template stored = TemplateStore::load(code);
     EXPECT_EQ(stored.page.marginTop, 0);
     EXPECT_EQ(stored.page.marginLeft, 0);

@@ -1,6 +1,6 @@
 #include "core/AppError.h"
+#include "core/ShowAppException.h"
 #include "shell/main/IdleTrimmer.h"
-#include "shell/main/TApplication.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "shell/main/TSideBar.h"
+#include "shell/main/SideBar.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -63,9 +63,9 @@ TEST(SideBar, ShowsThePageOnlyWhenItLandsOnTheSideBarAddress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TSideBar bar;
-        QSignalSpy loaded(&bar, &TSideBar::loaded);
-        QSignalSpy failed(&bar, &TSideBar::failed);
+        SideBar bar;
+        QSignalSpy loaded(&bar, &SideBar::loaded);
+        QSignalSpy failed(&bar, &SideBar::failed);
         bar.navigate(QUrl(c.url));
         EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.size() + failed.size() > 0; }, 20000));
         EXPECT_EQ(loaded.size(), c.shown ? 1 : 0);

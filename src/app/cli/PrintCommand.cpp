@@ -132,8 +132,8 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     waybills.notifyFieldsChanged();
 
     const int count = waybills.recordCount();
-    if (!PrintWithTemplate(TemplateStore::codeFor(templateId), 2, &waybills, QStringLiteral("ID"),
-                           QString(), output))
+    if (!PrintWithTemplate(TemplateStore::codeFor(templateId), PrintMode::Print, &waybills,
+                           QStringLiteral("ID"), QString(), output))
         return 1;
     out << "已打印" << count << "张运单到" << (output.toPdf() ? output.pdfFile : output.printerName)
         << Qt::endl;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/import/ImportMapping.h"
-#include "shell/main/TfrmBase.h"
+#include "widgets/TfrmBase.h"
 
 #include <memory>
 

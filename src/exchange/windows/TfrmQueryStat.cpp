@@ -8,12 +8,12 @@
 #include "core/SqlDialect.h"
 #include "core/ValueText.h"
 #include "core/WaybillColumns.h"
-#include "shell/main/TfrmBase.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/ExportGrid.h"
 #include "widgets/FillComboFromTable.h"
 #include "widgets/PrintGrid.h"
 #include "widgets/SortGridByTitle.h"
+#include "widgets/TfrmBase.h"
 
 #include <QAction>
 #include <QComboBox>

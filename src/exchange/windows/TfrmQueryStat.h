@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SqlCondition.h"
-#include "shell/main/TfrmMDIChildBase.h"
+#include "widgets/TfrmMDIChildBase.h"
 
 #include <QDate>
 #include <QList>

@@ -64,7 +64,7 @@ QString PrintUserOrg() {
 
 bool PrintWithTemplate(const QString& code, int mode, DataSet* dataSet, const QString& groupField,
                        const QString& itemValues, const PrintOutput& output) {
-    if (mode != 3 && dataSet) {
+    if (mode != PrintMode::Design && dataSet) {
         const DataSet::State state = dataSet->state();
         if (state == DataSet::State::Edit || state == DataSet::State::Insert)
             throw AppError(QStringLiteral("请先保存数据后再打印或预览！"));

@@ -6,12 +6,19 @@
 
 class DataSet;
 
-// The one print entry of the program: previews (mode 1), prints (mode 2) or
-// designs (mode 3) the template `code` over the records of `dataSet`.
-// `groupField` separates groups of records ("ID" for a batch of waybills,
-// "ListID" for the goods lines of one waybill); `itemValues` carries extra
-// print variables as "|name@value|name@value". Refusals are thrown as
-// AppError: "请先保存数据后再打印或预览！" while the data set is being edited,
+// What PrintWithTemplate does with the template; the numbers are the ones
+// stored settings and callers have always used.
+namespace PrintMode {
+constexpr int Preview = 1;
+constexpr int Print = 2;
+constexpr int Design = 3;
+} // namespace PrintMode
+
+// The one print entry of the program: previews, prints or designs (PrintMode) the template `code`
+// over the records of `dataSet`. `groupField` separates groups of records ("ID" for a batch of
+// waybills, "ListID" for the goods lines of one waybill); `itemValues` carries extra print
+// variables as "|name@value|name@value". Refusals are thrown as AppError:
+// "请先保存数据后再打印或预览！" while the data set is being edited,
 // "当前没有任何数据，不能打印或预览！" when it is empty and no variables are
 // given. The data set is back on its current record afterwards.
 // Returns true when the job ran to its end.

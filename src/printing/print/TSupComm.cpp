@@ -4,6 +4,7 @@
 #include "core/DataSet.h"
 #include "core/Prompter.h"
 #include "printing/print/TemplateDesigner.h"
+#include "printing/print/PrintWithTemplate.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/TemplateStore.h"
@@ -32,10 +33,9 @@ private:
 
 // The background picture is only ever shown in the designer; a print job must
 // not wait for its download.
-TemplateStore::LoadOptions loadOptions(int mode)
-{
+TemplateStore::LoadOptions loadOptions(int mode) {
     TemplateStore::LoadOptions options;
-    options.fetchBackground = mode == 3;
+    options.fetchBackground = mode == PrintMode::Design;
     return options;
 }
 } // namespace
@@ -46,7 +46,8 @@ bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QS
                            DataSet* dataSet, int copies, int mode, const QString& groupField) {
     if (mode < 1 || mode > 3)
         return false;
-    if (mode == 2 && !m_output.toPdf() && TemplateJob::installedPrinters()().isEmpty())
+    if (mode == PrintMode::Print && !m_output.toPdf() &&
+        TemplateJob::installedPrinters()().isEmpty())
         throw AppError(QStringLiteral("系统没有安装任何打印机驱动。请先安装打印机驱动！"));
 
     TfrmVchFmt form;
@@ -62,7 +63,7 @@ bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QS
     form.setTemplate(std::make_shared<Template>(TemplateStore::load(code, loadOptions(mode))));
     form.FPagePerLeaf = std::max(1, form.FPagePerLeaf);
 
-    if (mode == 3) {
+    if (mode == PrintMode::Design) {
         form.dataSet = nullptr;
         const TemplateDesignerFactory& designer = RegisteredTemplateDesigner();
         if (!designer) {
@@ -76,8 +77,8 @@ bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QS
     }
 
     TemplateJob job(form, m_output);
-    const bool done =
-        mode == 1 ? job.PreviewTemplate(copies, groupField) : job.PrintTemplate(copies, groupField);
+    const bool done = mode == PrintMode::Preview ? job.PreviewTemplate(copies, groupField)
+                                                 : job.PrintTemplate(copies, groupField);
     m_copiesPrinted = job.copiesPrinted();
     return done;
 }

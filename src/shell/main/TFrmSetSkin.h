@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/main/TfrmBase.h"
+#include "widgets/TfrmBase.h"
 
 class QComboBox;
 class QPushButton;

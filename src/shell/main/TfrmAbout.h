@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/main/TfrmBase.h"
+#include "widgets/TfrmBase.h"
 
 // "关于…": program name, version and a way to the system information program.
 class TfrmAbout : public TfrmBase {

@@ -1,6 +1,6 @@
 #include "shell/main/TfrmLoading.h"
 
-#include "shell/main/TfrmBase.h"
+#include "widgets/TfrmBase.h"
 
 #include <QCoreApplication>
 #include <QLinearGradient>

@@ -7,11 +7,11 @@
 #include "core/Startup.h"
 #include "shell/backup/BackupWindow.h"
 #include "shell/main/IdleTrimmer.h"
+#include "shell/main/SideBar.h"
 #include "shell/main/TFrmSetSkin.h"
-#include "shell/main/TSideBar.h"
 #include "shell/main/TfrmAbout.h"
-#include "shell/main/TfrmBase.h"
 #include "shell/syspar/TfrmSysPar.h"
+#include "widgets/TfrmBase.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -243,9 +243,9 @@ void TfrmMain::BuildPanels() {
     m_pnlRight->setFrameShape(QFrame::NoFrame);
     auto* rightLayout = new QHBoxLayout(m_pnlRight);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_sideBar = new TSideBar(m_pnlRight);
+    m_sideBar = new SideBar(m_pnlRight);
     rightLayout->addWidget(m_sideBar);
-    connect(m_sideBar, &TSideBar::failed, this, &TfrmMain::HideSideBar);
+    connect(m_sideBar, &SideBar::failed, this, &TfrmMain::HideSideBar);
     m_pnlRight->hide();
 
     row->addWidget(m_pnlLeft);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/main/SkinEngine.h"
-#include "shell/main/TfrmMDIChildBase.h"
+#include "widgets/TfrmMDIChildBase.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -14,7 +14,7 @@ class QLabel;
 class QMdiArea;
 class QPushButton;
 class IdleTrimmer;
-class TSideBar;
+class SideBar;
 
 // The program's main window: an MDI frame with the menu, the side panel of
 // large buttons on the left, the side bar on the right and the status bar.
@@ -100,7 +100,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     QFrame* m_pnlLeft = nullptr;
     QFrame* m_pnlRight = nullptr;
-    TSideBar* m_sideBar = nullptr;
+    SideBar* m_sideBar = nullptr;
     QAction* m_nSideBar = nullptr;
     QLabel* m_status = nullptr;
     SkinEngine m_skin;

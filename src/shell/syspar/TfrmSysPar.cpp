@@ -4,7 +4,7 @@
 #include "core/DataRoutines.h"
 #include "core/Settings.h"
 #include "shell/syspar/Autostart.h"
-#include "shell/syspar/THotKeyEdit.h"
+#include "shell/syspar/HotKeyEdit.h"
 #include "widgets/ShortcutWord.h"
 
 #include <QButtonGroup>
@@ -120,7 +120,7 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
     auto* l1 = new QVBoxLayout(page1);
     auto* keyRow = new QHBoxLayout;
     auto* keyLabel = new QLabel(QStringLiteral("一键填入"), page1);
-    m_hotKey = new THotKeyEdit(page1);
+    m_hotKey = new HotKeyEdit(page1);
     m_hotKey->setObjectName(QStringLiteral("HotKeyOnKeyIn"));
     m_hotKey->setKeySequence(WordToShortcut(DefaultQuickFillShortcutWord));
     keyLabel->setBuddy(m_hotKey);

@@ -16,11 +16,11 @@ class QPushButton;
 // into a ".tvb" archive; the restore page opens an archive, shows the
 // description written with it and puts its database in place, after which
 // the program restarts.
-class TfrmBakRes : public QDialog {
+class TFrmBakRes : public QDialog {
     Q_OBJECT
 public:
-    TfrmBakRes(QWidget* parent, bool restoreMode);
-    ~TfrmBakRes() override;
+    TFrmBakRes(QWidget* parent, bool restoreMode);
+    ~TFrmBakRes() override;
 
     // Button handlers; failures are thrown as AppError for the
     // application's error handler.

@@ -1,20 +1,20 @@
-#include "shell/main/TSideBar.h"
+#include "shell/main/SideBar.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
-TSideBar::TSideBar(QWidget* parent) : QTextBrowser(parent) {
+SideBar::SideBar(QWidget* parent) : QTextBrowser(parent) {
     setObjectName(QStringLiteral("WBMain"));
     setOpenExternalLinks(true);
     setFrameShape(QFrame::NoFrame);
 }
 
-TSideBar::~TSideBar() {
+SideBar::~SideBar() {
     stop();
 }
 
-void TSideBar::navigate(const QUrl& url) {
+void SideBar::navigate(const QUrl& url) {
     stop();
     m_home = url.toString().toLower();
     QNetworkRequest request(url);
@@ -26,7 +26,7 @@ void TSideBar::navigate(const QUrl& url) {
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
 }
 
-void TSideBar::stop() {
+void SideBar::stop() {
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply.clear();
         reply->disconnect(this);
@@ -35,7 +35,7 @@ void TSideBar::stop() {
     }
 }
 
-void TSideBar::replyFinished(QNetworkReply* reply) {
+void SideBar::replyFinished(QNetworkReply* reply) {
     reply->deleteLater();
     if (m_reply != reply)
         return;

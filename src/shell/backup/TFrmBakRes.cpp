@@ -1,4 +1,4 @@
-#include "shell/backup/TfrmBakRes.h"
+#include "shell/backup/TFrmBakRes.h"
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
@@ -28,7 +28,7 @@ template <typename F> struct Finally {
 template <typename F> Finally(F) -> Finally<F>;
 } // namespace
 
-TfrmBakRes::TfrmBakRes(QWidget* parent, bool restoreMode)
+TFrmBakRes::TFrmBakRes(QWidget* parent, bool restoreMode)
     : QDialog(parent), lblInf(new QLabel(QStringLiteral("备份说明："), this)),
       MemoBakInf(new QPlainTextEdit(this)), BtnBakup(new QPushButton(QStringLiteral("备份"), this)),
       BtnRestor(new QPushButton(QStringLiteral("恢复"), this)),
@@ -77,27 +77,27 @@ TfrmBakRes::TfrmBakRes(QWidget* parent, bool restoreMode)
         MemoBakInf->setPlainText(DatabaseBackup::defaultNote());
     }
 
-    connect(BtnBakup, &QPushButton::clicked, this, &TfrmBakRes::BtnBakupClick);
-    connect(btnOpen, &QPushButton::clicked, this, &TfrmBakRes::btnOpenClick);
-    connect(BtnRestor, &QPushButton::clicked, this, &TfrmBakRes::BtnRestorClick);
+    connect(BtnBakup, &QPushButton::clicked, this, &TFrmBakRes::BtnBakupClick);
+    connect(btnOpen, &QPushButton::clicked, this, &TFrmBakRes::btnOpenClick);
+    connect(BtnRestor, &QPushButton::clicked, this, &TFrmBakRes::BtnRestorClick);
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmBakRes::~TfrmBakRes() {
+TFrmBakRes::~TFrmBakRes() {
     discardExtracted();
 }
 
-void TfrmBakRes::showProgress(qint64 done, qint64 total) {
+void TFrmBakRes::showProgress(qint64 done, qint64 total) {
     pbWork->setValue(total > 0 ? int(done * 100 / total) : 0);
     // Keeps the window painted and movable while the archive is written.
     QCoreApplication::processEvents();
 }
 
-void TfrmBakRes::discardExtracted() {
+void TFrmBakRes::discardExtracted() {
     m_extracted.reset();
 }
 
-void TfrmBakRes::BtnBakupClick() {
+void TFrmBakRes::BtnBakupClick() {
     if (MemoBakInf->toPlainText().trimmed().isEmpty())
         throw AppError(QStringLiteral("备份说明不能为空！"));
     Prompter& prompter = Prompter::current();
@@ -143,7 +143,7 @@ void TfrmBakRes::BtnBakupClick() {
                      QStringLiteral("成功完成数据备份，备份文件保存于：\n") + fileName);
 }
 
-void TfrmBakRes::btnOpenClick() {
+void TFrmBakRes::btnOpenClick() {
     Prompter& prompter = Prompter::current();
     if (!prompter.ask(
             QStringLiteral("在恢复数据前，请停止其他一切对该数据库的操作！\n确认执行吗？"),
@@ -172,7 +172,7 @@ void TfrmBakRes::btnOpenClick() {
         m_restoreFile = folder + QFileInfo(DbFileName).fileName();
 }
 
-void TfrmBakRes::BtnRestorClick() {
+void TFrmBakRes::BtnRestorClick() {
     if (m_restoreFile.isEmpty() || !QFileInfo::exists(m_restoreFile))
         throw AppError(QStringLiteral("备份文件不存在，无法恢复！"));
     Finally cleanup{[this] {
@@ -192,6 +192,6 @@ void TfrmBakRes::BtnRestorClick() {
 }
 
 void ShowBackupWindow(QWidget* parent, bool restorePage) {
-    TfrmBakRes window(parent, restorePage);
+    TFrmBakRes window(parent, restorePage);
     window.exec();
 }

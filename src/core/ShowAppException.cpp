@@ -1,4 +1,4 @@
-#include "shell/main/TApplication.h"
+#include "core/ShowAppException.h"
 
 #include "core/AppError.h"
 #include "core/Prompter.h"
@@ -14,16 +14,5 @@ void ShowAppException(std::exception_ptr error) {
         Prompter::current().warn(QString::fromUtf8(e.what()), caption);
     } catch (...) {
         Prompter::current().warn(QStringLiteral("发生了未知错误。"), caption);
-    }
-}
-
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        ShowAppException(std::current_exception());
-        return false;
     }
 }

@@ -1,8 +1,8 @@
-#include "shell/syspar/THotKeyEdit.h"
+#include "shell/syspar/HotKeyEdit.h"
 
 #include <QKeyEvent>
 
-void THotKeyEdit::keyPressEvent(QKeyEvent* event) {
+void HotKeyEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool modifierAlone =
         key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;

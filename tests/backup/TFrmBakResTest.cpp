@@ -1,4 +1,4 @@
-#include "shell/backup/TfrmBakRes.h"
+#include "shell/backup/TFrmBakRes.h"
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
@@ -75,9 +75,9 @@ struct Session {
 
 } // namespace
 
-TEST(TfrmBakRes, BackupPageWritesTheArchiveWithTheDescription) {
+TEST(TFrmBakRes, BackupPageWritesTheArchiveWithTheDescription) {
     Session s;
-    TfrmBakRes window(nullptr, false);
+    TFrmBakRes window(nullptr, false);
     EXPECT_FALSE(window.BtnBakup->isHidden());
     EXPECT_TRUE(window.BtnRestor->isHidden());
     EXPECT_TRUE(window.btnOpen->isHidden());
@@ -123,9 +123,9 @@ TEST(TfrmBakRes, BackupPageWritesTheArchiveWithTheDescription) {
     EXPECT_EQ(valueIn(DatabaseBackup::databaseIn(extracted->path())), QStringLiteral("当前"));
 }
 
-TEST(TfrmBakRes, BackupPageStopsOnBlankTextOrNo) {
+TEST(TFrmBakRes, BackupPageStopsOnBlankTextOrNo) {
     Session s;
-    TfrmBakRes window(nullptr, false);
+    TFrmBakRes window(nullptr, false);
     QTemporaryDir out;
     {
         window.MemoBakInf->setPlainText(QStringLiteral("  \n "));
@@ -163,12 +163,12 @@ TEST(TfrmBakRes, BackupPageStopsOnBlankTextOrNo) {
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
-TEST(TfrmBakRes, RestorePageReplacesTheDatabaseAndRestarts) {
+TEST(TFrmBakRes, RestorePageReplacesTheDatabaseAndRestarts) {
     QTemporaryDir keep;
     Session s;
     const QString tvb =
         archiveOf(QStringLiteral("备份里的"), QStringLiteral("第一行\n第二行"), keep);
-    TfrmBakRes window(nullptr, true);
+    TFrmBakRes window(nullptr, true);
     window.show();
     EXPECT_TRUE(window.BtnBakup->isHidden());
     EXPECT_FALSE(window.BtnRestor->isEnabled());
@@ -209,11 +209,11 @@ TEST(TfrmBakRes, RestorePageReplacesTheDatabaseAndRestarts) {
     EXPECT_FALSE(window.BtnRestor->isEnabled());
 }
 
-TEST(TfrmBakRes, RestoreDeclinedOrDamagedChangesNothing) {
+TEST(TFrmBakRes, RestoreDeclinedOrDamagedChangesNothing) {
     QTemporaryDir keep;
     Session s;
     const QString tvb = archiveOf(QStringLiteral("备份里的"), QStringLiteral("说明"), keep);
-    TfrmBakRes window(nullptr, true);
+    TFrmBakRes window(nullptr, true);
     {
         PrompterGuard p;
         p->answerYes();

@@ -1,6 +1,6 @@
-#include "shell/main/TfrmMDIChildBase.h"
+#include "widgets/TfrmMDIChildBase.h"
 
-#include "shell/main/TfrmBase.h"
+#include "widgets/TfrmBase.h"
 
 TfrmMDIChildBase::TfrmMDIChildBase(QWidget* parent) : QWidget(parent) {
     TfrmBase::ApplyBaseLook(this);

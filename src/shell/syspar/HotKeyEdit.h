@@ -7,7 +7,7 @@
 // instead of starting a multi-key sequence. The key fires while the user
 // types into the waybill, so a plain key (A, Backspace) or Shift alone would
 // take over typing: only combinations with Ctrl or Alt are taken.
-class THotKeyEdit : public QKeySequenceEdit {
+class HotKeyEdit : public QKeySequenceEdit {
     Q_OBJECT
 public:
     using QKeySequenceEdit::QKeySequenceEdit;

@@ -1,4 +1,4 @@
-#include "shell/main/TfrmBase.h"
+#include "widgets/TfrmBase.h"
 
 #include "printing/render/PrintFonts.h"
 
@@ -41,7 +41,9 @@ void TfrmBase::ApplyBaseLook(QWidget* w) {
 
 // Windows and printed templates name the same faces; one table of
 // substitutes serves both, so the screen and the paper agree.
-void TfrmBase::InstallFontSubstitutions() { InstallPrintFontSubstitutions(); }
+void TfrmBase::InstallFontSubstitutions() {
+    InstallPrintFontSubstitutions();
+}
 
 void TfrmBase::Centre(QWidget* w) {
     QRect area;

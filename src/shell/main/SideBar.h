@@ -10,11 +10,11 @@ class QNetworkReply;
 // The side bar's page: fetched over HTTP and shown as rich text. A page that
 // cannot be fetched, or whose address ends up outside the side-bar address
 // (a captive portal, a parked domain), is not shown: failed() is emitted.
-class TSideBar : public QTextBrowser {
+class SideBar : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit TSideBar(QWidget* parent = nullptr);
-    ~TSideBar() override;
+    explicit SideBar(QWidget* parent = nullptr);
+    ~SideBar() override;
 
     void navigate(const QUrl& url);
     void stop();
