@@ -10,6 +10,7 @@
 #include "waybills/TfrmBillList.h"
 #include "waybills/TfrmExpressCompany.h"
 #include "waybills/TfrmFormAdmin.h"
+#include "waybills/custom/TfrmCustomData.h"
 
 namespace {
 void wireImport(TfrmMain::Window window, ImportMapping::Kind kind) {
@@ -45,4 +46,6 @@ void WireWindows() {
         dialog.exec();
     };
     TfrmBillList::OpenSysPar = [](QWidget* parent) { TfrmSysPar::Open(parent); };
+    TfrmMain::SetOpener(TfrmMain::Window::CustomData,
+                        [](TfrmMain& main) { TfrmCustomData::Open(&main); });
 }
