@@ -132,7 +132,7 @@ TEST_F(CustomDataTest, MaintenanceNumbersChecksAndDeletesOptions) {
     // Another item shows its own table; the pending edit is posted first.
     dlg->Data()->locate(QStringLiteral("FCode"), QStringLiteral("001"));
     dlg->Data()->setValue(QStringLiteral("FName"), QStringLiteral("纸箱（大）"));
-    QTest::mouseClick(c<QGroupBox>("rgItems")->findChildren<QRadioButton*>().at(2), Qt::LeftButton);
+    c<QGroupBox>("rgItems")->findChildren<QRadioButton*>().at(2)->click();
     EXPECT_EQ(dlg->CurrentTable(), QStringLiteral("user_qqqqqq"));
     EXPECT_EQ(Options(QStringLiteral("user_tttttt")).first(), QStringLiteral("001=纸箱（大）"));
     add(QStringLiteral("5"));

@@ -62,7 +62,7 @@ int TfrmCustomData::Choose(QWidget* parent, const QString& fieldName) {
 }
 
 TfrmCustomData::TfrmCustomData(const QString& fieldName, const QList<Item>& items, QWidget* parent)
-    : QDialog(parent), m_fieldName(fieldName), m_items(items) {
+    : TfrmBase(parent), m_fieldName(fieldName), m_items(items) {
     setObjectName(QStringLiteral("frmCustomData"));
     m_qryData = new DataSet(this);
     m_qryData->onNewRecord = [this](DataSet& ds) { NewRecord(ds); };
@@ -284,5 +284,5 @@ void TfrmCustomData::done(int result) {
             return;
         }
     }
-    QDialog::done(result);
+    TfrmBase::done(result);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/TfrmBase.h"
 #include <QList>
 #include <QString>
 #include <functional>
@@ -18,7 +18,7 @@ class QTableView;
 // columns. Opened for one column it lets the user choose an option (the row
 // current on closing); opened without one it maintains the options of every
 // such column.
-class TfrmCustomData : public QDialog {
+class TfrmCustomData : public TfrmBase {
     Q_OBJECT
 public:
     // Refuses with "没有需要维护的可选项！" (and returns nullptr) when no column

@@ -49,7 +49,7 @@ constexpr int kHeight = 290;
 
 TfrmCustomField::TfrmCustomField(const QString& table, const QString& field, const QString& title,
                                  const QList<UsableField>& usable, QWidget* parent)
-    : QDialog(parent), m_table(table), m_field(field), m_usable(usable) {
+    : TfrmBase(parent), m_table(table), m_field(field), m_usable(usable) {
     setObjectName(QStringLiteral("frmCustomField"));
     BuildLayout(title);
     ShowItem();
@@ -315,7 +315,7 @@ void TfrmCustomField::btnOkClick() {
 }
 
 void TfrmCustomField::done(int result) {
-    QDialog::done(result);
+    TfrmBase::done(result);
     if (m_changed && !m_restartOffered) {
         m_restartOffered = true;
         AskRestart(QString(), false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/TfrmBase.h"
 #include <QList>
 #include <QString>
 
@@ -13,7 +13,7 @@ class QWidget;
 // expressDetail. The column itself (and the option table of a pick-list
 // column) appears only when the schema step runs at the next start, so
 // closing after a store offers the restart.
-class TfrmCustomField : public QDialog {
+class TfrmCustomField : public TfrmBase {
     Q_OBJECT
 public:
     // A field an expression may use: shown and typed by its caption, stored
