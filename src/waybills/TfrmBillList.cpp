@@ -10,7 +10,9 @@
 #include "waybills/LinkLabel.h"
 #include "waybills/PopupComboBox.h"
 #include "waybills/TfrmAddTotoInfo.h"
+#include "waybills/TfrmQuickWayDefine.h"
 #include "waybills/TfrmtoInfo.h"
+#include "waybills/quickfillpane/QuickFillPane.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/EnterToNext.h"
 #include "widgets/FieldBinder.h"
@@ -450,8 +452,9 @@ QWidget* TfrmBillList::BuildBottom(QWidget* page) {
     pgCtlBottom = new QTabWidget(page);
     pgCtlBottom->setObjectName(QStringLiteral("pgCtlBottom"));
     pgCtlBottom->setMinimumHeight(90);
-    auto* quick = new QWidget(pgCtlBottom);
+    auto* quick = new QuickFillPane(pgCtlBottom);
     quick->setObjectName(QStringLiteral("tsQuickWay"));
+    ConnectQuickFill(quick);
     auto* detail = new QWidget(pgCtlBottom);
     detail->setObjectName(QStringLiteral("tsExpressDetail"));
     auto* dcol = new QVBoxLayout(detail);
@@ -664,4 +667,29 @@ bool TfrmBillList::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return TfrmMDIChildBase::eventFilter(watched, event);
+}
+
+// --- quick fill ----------------------------------------------------------------------------
+
+// The order is read into the waybill being entered or edited, else into a
+// new one; the shortcut works from anywhere in the window and brings the
+// pane into view.
+void TfrmBillList::ConnectQuickFill(QuickFillPane* pane) {
+    addAction(pane->oneKeyAction());
+    connect(pane, &QuickFillPane::parseStarting, this, [this, pane] {
+        showEntryPage();
+        pgCtlBottom->setCurrentWidget(pane);
+        guarded([this] {
+            if (!m_editor.isInserting())
+                m_editor.LoadEditRecord(QString());
+        });
+    });
+    connect(pane, &QuickFillPane::recipientParsed, this, [this](const QuickFillResult& result) {
+        guarded(
+            [&] { m_editor.setColumnValues(result.waybillValues(m_editor.startUnlessEditing())); });
+    });
+    connect(pane, &QuickFillPane::defineRequested, this, [this, pane] {
+        TfrmQuickWayDefine dialog(pane->channel(), this);
+        dialog.exec();
+    });
 }

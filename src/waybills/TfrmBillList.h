@@ -10,6 +10,7 @@
 class DataSetModel;
 class FieldBinder;
 class PopupComboBox;
+class QuickFillPane;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -74,6 +75,7 @@ private:
     void btntoInfoClick();
     void btnAddtoInfoClick();
     void escapePressed();
+    void ConnectQuickFill(QuickFillPane* pane);
     // Runs a handler the way every window's events run: a failure shows its
     // message, a declined question nothing.
     void guarded(const std::function<void()>& handler);

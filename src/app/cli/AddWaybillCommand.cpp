@@ -4,26 +4,11 @@
 
 #include "app/cli/CliCommand.h"
 
-#include "core/AppError.h"
-#include "core/DataRoutines.h"
-#include "core/HeadlessPrompter.h"
 #include "core/TdmMain.h"
-#include "waybills/logic/WaybillEditor.h"
-
-#include <QSqlQuery>
-#include <memory>
 
 namespace {
 
 const char* const Usage = "add-waybill [--app-dir DIR] [--yes] [COLUMN=VALUE ...]";
-
-// --yes answers every question of the checks in advance; without it the
-// command line's prompter fails a question with its text.
-class YesPrompter : public HeadlessPrompter {
-public:
-    bool ask(const QString&, const QString&) override { return true; }
-    Answer askYesNoCancel(const QString&, const QString&) override { return Answer::Yes; }
-};
 
 int run(QStringList args, QTextStream& out, QTextStream& err) {
     const bool yes = CliTakeFlag(args, QStringLiteral("--yes"));
@@ -41,20 +26,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     }
 
     TdmMain::PrepareDatabase();
-    if (yes)
-        Prompter::install(std::make_shared<YesPrompter>());
-
-    WaybillEditor editor;
-    editor.prepare();
-    editor.LoadEditRecord(QString());
-    editor.setColumnValues(values);
-    if (!editor.save(false))
-        return 1;
-    QSqlQuery stored =
-        OpenQuery(QStringLiteral("select FNo from expressList where ID=?"), {editor.LastSavedID});
-    out << "ID=" << editor.LastSavedID << Qt::endl
-        << "FNo=" << (stored.next() ? stored.value(0).toString() : QString()) << Qt::endl;
-    return 0;
+    return CliSaveNewWaybill(values, yes, out);
 }
 
 const CliCommand addWaybillCommand("add-waybill", Usage,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -24,3 +26,8 @@ bool CliTakeFlag(QStringList& args, const QString& name);
 // Reads "1,2,3" into `ids`; false with the reason in `problem` when a piece
 // is no number or the list names none.
 bool CliParseIds(const QString& list, QList<qlonglong>& ids, QString& problem);
+// Saves a new waybill with `values` (column, value) by the rules of the
+// waybill window and prints its "ID=" and "FNo=" lines. `yes` answers every
+// question of the checks; without it a question fails with its text.
+// Returns the exit code.
+int CliSaveNewWaybill(const QList<QPair<QString, QString>>& values, bool yes, QTextStream& out);

@@ -1,6 +1,7 @@
 // tovenmark-cli parse-order: reads an order text pasted out of an online
 // shop on standard input and shows what quick fill would write into the
-// waybill, so that shops can check a channel's rules or feed orders in bulk.
+// waybill, so that shops can check a channel's rules or feed orders in bulk;
+// with --save the waybill is stored as the waybill window would store it.
 
 #include "app/cli/CliCommand.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char* const Usage = "parse-order --channel NAME [--app-dir DIR]";
+const char* const Usage = "parse-order --channel NAME [--save] [--yes] [--app-dir DIR]";
 
 // The items the definitions name, with those the parse derives from them:
 // the destination from the address, the fixed-line phone from a mobile that
@@ -34,6 +35,8 @@ std::set<int> namedItems(const QStringList& definitions) {
 
 int run(QStringList args, QTextStream& out, QTextStream& err) {
     const QString channel = CliTakeOption(args, QStringLiteral("--channel"));
+    const bool save = CliTakeFlag(args, QStringLiteral("--save"));
+    const bool yes = CliTakeFlag(args, QStringLiteral("--yes"));
     if (!CliUseAppDir(args, err))
         return 1;
     if (channel.isEmpty() || !args.isEmpty()) {
@@ -60,7 +63,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     for (int item = 0; item < QuickFillResult::ItemCount; ++item)
         if (named.count(item) || !result.value(item).isEmpty())
             out << QuickFillResult::column(item) << '=' << result.value(item) << Qt::endl;
-    return 0;
+    return save ? CliSaveNewWaybill(result.waybillValues(true), yes, out) : 0;
 }
 
 const CliCommand parseOrderCommand("parse-order", Usage,

@@ -145,6 +145,28 @@ bool WaybillEditor::save(bool followUp) {
     return true;
 }
 
+bool WaybillEditor::saveNew(const QList<QPair<QString, QString>>& values) {
+    prepare();
+    LoadEditRecord(QString());
+    setColumnValues(values);
+    return save(false);
+}
+
+QString WaybillEditor::lastSavedNumber() const {
+    if (LastSavedID.isEmpty())
+        return {};
+    QSqlQuery stored =
+        OpenQuery(QStringLiteral("select FNo from expressList where ID=?"), {LastSavedID});
+    return stored.next() ? stored.value(0).toString() : QString();
+}
+
+bool WaybillEditor::startUnlessEditing() {
+    if (isEditing())
+        return false;
+    append();
+    return true;
+}
+
 void WaybillEditor::cancel() {
     m_edit.cancel();
 }

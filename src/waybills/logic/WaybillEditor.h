@@ -64,6 +64,13 @@ public:
     // save (a new waybill or the stored one again). False when the user
     // declined a question; errors are thrown.
     bool save(bool followUp = true);
+    // A new waybill saved in one go, as the window saves one typed in: the
+    // lists read, the defaults of a new waybill, then `values` (as
+    // setColumnValues takes them), the checks and the store. False when the
+    // user declined a question; LastSavedID then holds nothing new.
+    bool saveNew(const QList<QPair<QString, QString>>& values);
+    // The number of the waybill saved last, as stored.
+    QString lastSavedNumber() const;
     // "取消"
     void cancel();
     // "删除" with its question; false when declined.
@@ -74,6 +81,10 @@ public:
     // waybill gets its number, the date as if picked, then the rest. Every
     // name and company is checked first: on an unknown one nothing is set.
     void setColumnValues(const QList<QPair<QString, QString>>& values);
+
+    // Starts a new waybill unless one is being entered or edited, as quick
+    // fill does before writing; true when one was started.
+    bool startUnlessEditing();
 
     bool isEditing() const; // editing or inserting
     bool isInserting() const;

@@ -61,9 +61,13 @@ void QuickWayChannels::Add(const QString& name) {
                   {name});
 }
 
-void QuickWayChannels::Remove(const QString& name) {
+void QuickWayChannels::CheckRemovable(const QString& name) {
     if (IsBuiltIn(name))
         throw AppError(QStringLiteral("这是系统预置的快速通道格式，不允许删除！"));
+}
+
+void QuickWayChannels::Remove(const QString& name) {
+    CheckRemovable(name);
     ExecSQLParams(QStringLiteral("delete from QuickWayDefine where FName=?"), {name});
 }
 
@@ -76,6 +80,35 @@ void QuickWayChannels::SetDefault(const QString& name) {
 
 void QuickWayChannels::RestoreBuiltIn(const QString& name) {
     SchemaUpgrade::InstallQuickWaySet(name);
+}
+
+int QuickWayChannels::RowCount(const QString& name) {
+    QSqlQuery q =
+        OpenQuery(QStringLiteral("select count(*) from QuickWayDefine where FName=?"), {name});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int QuickWayChannels::NextRow(const QString& name) {
+    QSqlQuery q =
+        OpenQuery(QStringLiteral("select max(FRow) from QuickWayDefine where FName=?"), {name});
+    return q.next() ? q.value(0).toInt() + 1 : 1;
+}
+
+void QuickWayChannels::SaveRow(const QString& name, int row, const QString& definition,
+                               bool isNew) {
+    if (isNew)
+        ExecSQLParams(QStringLiteral("insert into QuickWayDefine(FName,FRow,FDefine,isDefault)"
+                                     "values(?,?,?,?)"),
+                      {name, row, definition, IsDefault(name) ? 1 : 0});
+    else
+        ExecSQLParams(
+            QStringLiteral("update QuickWayDefine set FDefine=? where FName=? and FRow=?"),
+            {definition, name, row});
+}
+
+void QuickWayChannels::RemoveRow(const QString& name, int row) {
+    ExecSQLParams(QStringLiteral("delete from QuickWayDefine where FName=? and FRow=?"),
+                  {name, row});
 }
 
 void QuickWayChannels::Renumber(const QString& name) {

@@ -20,9 +20,17 @@ public:
     // Throws AppError for a blank or used name.
     static void Add(const QString& name);
     // Throws AppError for a built-in channel.
+    static void CheckRemovable(const QString& name);
     static void Remove(const QString& name);
     static void SetDefault(const QString& name);
     static void RestoreBuiltIn(const QString& name);
+    // The rule rows of a channel, keyed by channel and row number.
+    static int RowCount(const QString& name);
+    // The number a new row of the channel takes: one after the last.
+    static int NextRow(const QString& name);
+    // Writes one row, as a row of the channel (taking its default flag).
+    static void SaveRow(const QString& name, int row, const QString& definition, bool isNew);
+    static void RemoveRow(const QString& name, int row);
     // Closes the gaps a deleted row leaves, keeping the order.
     static void Renumber(const QString& name);
 };

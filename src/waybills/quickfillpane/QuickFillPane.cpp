@@ -2,6 +2,7 @@
 
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "core/ShowAppException.h"
 #include "waybills/quickfill/QuickWayChannels.h"
 #include "widgets/ShortcutWord.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,9 +138,18 @@ QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
     connect(m_text, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& at) { menu->exec(m_text->mapToGlobal(at)); });
 
+    auto* define = new QPushButton(QStringLiteral("设置我的快速通道"), this);
+    define->setObjectName(QStringLiteral("btnSetQW"));
+    define->setAutoDefault(false);
+    connect(define, &QPushButton::clicked, this, [this] {
+        emit defineRequested();
+        refreshChannels();
+    });
+
     auto* channelRow = new QHBoxLayout;
     channelRow->addWidget(new QLabel(QStringLiteral("当前要使用的快速通道："), this));
     channelRow->addWidget(m_channels);
+    channelRow->addWidget(define);
     channelRow->addStretch();
     auto* right = new QVBoxLayout;
     right->addLayout(channelRow);
@@ -222,7 +233,7 @@ bool QuickFillPane::eventFilter(QObject* watched, QEvent* event) {
         if (m_text->toPlainText().trimmed().isEmpty())
             showPlaceholder();
     } else if (watched == m_text->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        parse();
+        parseShowingErrors();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -232,13 +243,25 @@ void QuickFillPane::pasteAndParse() {
     m_showingPlaceholder = false;
     m_text->setPalette(QPalette());
     m_text->setPlainText(QApplication::clipboard()->text());
-    parse();
+    parseShowingErrors();
+}
+
+void QuickFillPane::parseShowingErrors() {
+    try {
+        parse();
+    } catch (...) {
+        ShowAppException(std::current_exception());
+    }
 }
 
 void QuickFillPane::parse() {
     const QString text = m_text->toPlainText();
     if (m_showingPlaceholder || text.trimmed().isEmpty())
         return;
+    // The shortcut may come before the page was ever shown.
+    if (!m_channelsRead)
+        refreshChannels();
+    emit parseStarting();
     // Without any channel there are no rules to read the text by: nothing is
     // recognised, and the help says how to define one.
     const QuickFillResult result =

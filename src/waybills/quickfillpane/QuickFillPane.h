@@ -7,13 +7,16 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QPlainTextEdit;
 class QToolButton;
 
 // The "快速通道" page of the waybill window: the seller pastes the buyer's
 // delivery data and the pane reads it by the rules of the chosen channel.
-// The window embeds it and writes the result into its waybill editor when
-// recipientParsed arrives; nothing is written when nothing was recognised.
+// The window embeds it: it starts a waybill when parseStarting arrives,
+// writes the result into its waybill editor when recipientParsed arrives
+// (nothing is written when nothing was recognised) and opens the channel
+// definitions when defineRequested arrives.
 class QuickFillPane : public QWidget {
     Q_OBJECT
 public:
@@ -26,13 +29,21 @@ public:
     QString channel() const;
     // Parses the text box by the selected channel.
     void parse();
-    // Clears the box, pastes the clipboard and parses it.
+    // Clears the box, pastes the clipboard and parses it; a faulty rule
+    // shows its message.
     void pasteAndParse();
+    // "一键填入" with its shortcut; the window adds it to itself so that the
+    // shortcut works wherever the focus is.
+    QAction* oneKeyAction() const { return m_oneKey; }
     bool helpVisible() const;
     void setHelpVisible(bool visible);
 
 signals:
+    // A text is about to be parsed (it is not blank).
+    void parseStarting();
     void recipientParsed(const QuickFillResult& result);
+    // "设置我的快速通道": the channel list is read again afterwards.
+    void defineRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +51,8 @@ protected:
 
 private:
     void refreshHelp();
+    // Runs a parse started by the user: a faulty definition shows its message.
+    void parseShowingErrors();
     void showPlaceholder();
 
     QLabel* m_help;
