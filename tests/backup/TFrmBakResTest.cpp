@@ -4,6 +4,7 @@
 #include "core/DataRoutines.h"
 #include "core/TdmMain.h"
 #include "core/backup/DatabaseBackup.h"
+#include "core/backup/TBackupFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -253,6 +254,27 @@ TEST(TFrmBakRes, RestoreDeclinedOrDamagedChangesNothing) {
     EXPECT_FALSE(window.BtnRestor->isEnabled());
     EXPECT_EQ(window.MemoBakInf->toPlainText(), before);
     EXPECT_TRUE(leftovers().isEmpty());
+
+    // An archive that holds only a note says so instead of "not there".
+    const QString noteOnly = keep.filePath(QStringLiteral("readme.txt"));
+    {
+        QFile f(noteOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no database here");
+    }
+    const QString noDatabase = keep.filePath(QStringLiteral("nodb.tvb"));
+    TBackupFile packer;
+    packer.setReportErrors(false);
+    ASSERT_TRUE(packer.backup(QList<TBackupFile::Entry>{{noteOnly, QStringLiteral("readme.txt")}},
+                              noDatabase));
+    {
+        PrompterGuard p;
+        p->answerYes();
+        p->answerFile(noDatabase);
+        window.btnOpenClick();
+        EXPECT_EQ(AppErrorText([&] { window.BtnRestorClick(); }),
+                  QStringLiteral("备份文件中没有数据库文件"));
+    }
     EXPECT_EQ(valueIn(DbFileName), QStringLiteral("当前"));
     EXPECT_TRUE(QDir(AppDir).entryList({QStringLiteral("*.bak")}).isEmpty());
     EXPECT_FALSE(RestartRequested());

@@ -89,7 +89,9 @@ TEST_F(MainWindowTest, SmallScreenIsWarnedAboutAtCreation) {
                            "软件界面将无法完整显示，并将严重影响您的使用，\r"
                            "如要正常使用本软件，请重新调整您的屏幕分辨率！"));
     }
-    EXPECT_EQ(frm->minimumSize(), TfrmMain::MinimumWindowSize(Screen()));
+    EXPECT_EQ(frm->minimumSize(),
+              TfrmMain::MinimumWindowSize(frm->screen()->availableGeometry().size(),
+                                          frm->FrameMargins()));
 }
 
 TEST_F(MainWindowTest, ScreenDecisions) {
@@ -97,19 +99,21 @@ TEST_F(MainWindowTest, ScreenDecisions) {
         QSize screen;
         const char* setting;
         bool tooSmall, sideBar;
-        QSize minimum;
+        QSize minimumInside;
     };
     const Case cases[] = {
-        {{1280, 1024}, "True", false, true, {1024, 768}},
-        {{1280, 1024}, "False", false, false, {1024, 768}},
-        {{1280, 1024}, "true", false, false, {1024, 768}},
-        {{800, 600}, "True", true, false, {800, 600}},
-        {{1024, 700}, "True", true, true, {1024, 700}},
+        {{1280, 1024}, "True", false, true, {1016, 736}},
+        {{1280, 1024}, "False", false, false, {1016, 736}},
+        {{1280, 1024}, "true", false, false, {1016, 736}},
+        {{800, 600}, "True", true, false, {792, 568}},
+        {{1024, 700}, "True", true, true, {1016, 668}},
     };
+    // A title bar of 28 and borders of 4 around the inside.
+    const QMargins frame(4, 28, 4, 4);
     for (const Case& c : cases) {
         EXPECT_EQ(TfrmMain::ScreenTooSmall(c.screen), c.tooSmall) << c.screen.width();
         EXPECT_EQ(TfrmMain::SideBarWanted(c.screen, QString::fromLatin1(c.setting)), c.sideBar);
-        EXPECT_EQ(TfrmMain::MinimumWindowSize(c.screen), c.minimum);
+        EXPECT_EQ(TfrmMain::MinimumWindowSize(c.screen, frame), c.minimumInside);
     }
 }
 

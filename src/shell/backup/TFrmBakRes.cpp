@@ -168,11 +168,11 @@ void TFrmBakRes::btnOpenClick() {
         MemoBakInf->setPlainText(note);
     BtnRestor->setEnabled(true);
     m_restoreFile = DatabaseBackup::databaseIn(folder);
-    if (m_restoreFile.isEmpty())
-        m_restoreFile = folder + QFileInfo(DbFileName).fileName();
 }
 
 void TFrmBakRes::BtnRestorClick() {
+    if (m_extracted && m_restoreFile.isEmpty())
+        throw AppError(QStringLiteral("备份文件中没有数据库文件"));
     if (m_restoreFile.isEmpty() || !QFileInfo::exists(m_restoreFile))
         throw AppError(QStringLiteral("备份文件不存在，无法恢复！"));
     Finally cleanup{[this] {

@@ -23,11 +23,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QUrl>
 
 namespace {
@@ -68,6 +70,11 @@ const char* const kPlacementSection = "PSEhMain";
 QSize PrimaryScreenSize() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
+}
+
+QSize AvailableScreenSize(const QWidget* w) {
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().size() : QSize(1024, 768);
 }
 
 // The side buttons keep this look whatever skin is active.
@@ -118,7 +125,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
                                          QStringLiteral("True")) == QLatin1String("True"));
 
     const QSize screen = PrimaryScreenSize();
-    setMinimumSize(MinimumWindowSize(screen));
+    ApplyMinimumSize();
     if (ScreenTooSmall(screen))
         Prompter::current().warn(
             QStringLiteral("本软件须在1024*768或以上分辨率下运行，\r您的当前设置与此要求不符，\r"
@@ -282,8 +289,31 @@ bool TfrmMain::SideBarWanted(const QSize& screen, const QString& sideBarSetting)
     return screen.width() >= 1024 && sideBarSetting == QLatin1String("True");
 }
 
-QSize TfrmMain::MinimumWindowSize(const QSize& screen) {
-    return {qMin(1024, screen.width()), qMin(768, screen.height())};
+QSize TfrmMain::MinimumWindowSize(const QSize& available, const QMargins& frame) {
+    return {qMin(1024, available.width()) - frame.left() - frame.right(),
+            qMin(768, available.height()) - frame.top() - frame.bottom()};
+}
+
+QMargins TfrmMain::FrameMargins() const {
+    const QRect outer = frameGeometry(), inner = geometry();
+    if (outer != inner)
+        return {inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    // Not decorated yet: a title bar of the style's height and thin borders.
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+}
+
+void TfrmMain::ApplyMinimumSize() {
+    const QSize wanted = MinimumWindowSize(AvailableScreenSize(this), FrameMargins());
+    if (minimumSize() != wanted)
+        setMinimumSize(wanted);
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager's frame is known only once the window is placed.
+    ApplyMinimumSize();
 }
 
 QString TfrmMain::MainCaption() {
@@ -398,6 +428,7 @@ bool TfrmMain::LeaveProgram() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    ApplyMinimumSize();
     if (m_shown)
         return;
     m_shown = true;

@@ -70,7 +70,12 @@ public:
     // Start-up decisions that depend on the screen.
     static bool ScreenTooSmall(const QSize& screen);
     static bool SideBarWanted(const QSize& screen, const QString& sideBarSetting);
-    static QSize MinimumWindowSize(const QSize& screen);
+    // The smallest inside of the window: the whole frame (title bar and
+    // borders included) may not be smaller than 1024 x 768, or than the
+    // screen's free area where that is smaller.
+    static QSize MinimumWindowSize(const QSize& available, const QMargins& frame);
+    // The window manager's frame around the inside, estimated until shown.
+    QMargins FrameMargins() const;
     // Where the side bar's page comes from (key "SideBarUrl" of SysPar.ini).
     static QString SideBarUrl();
     static QString SysParIni();
@@ -82,8 +87,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void ApplyMinimumSize();
     void BuildMenu();
     void BuildPanels();
     void ApplySkinFromSettings();
