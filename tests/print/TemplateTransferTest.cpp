@@ -107,8 +107,8 @@ TEST_F(TemplateTransfer, ErrorsNameTheFileAndChangeNothing) {
         {"import-template", {junk}, 1, "文件格式不正确或已被破坏，无法导入！"},
         {"import-template", {out.filePath("missing.tvf")}, 1, "missing.tvf"},
         {"export-template", {"圆通", out.filePath("x.tvf")}, 1, "圆通"},
-        {"export-template", {"顺丰"}, 2, "usage"},
-        {"import-template", {junk, "--name"}, 2, "usage"},
+        {"export-template", {"顺丰"}, 2, "用法"},
+        {"import-template", {junk, "--name"}, 2, "用法"},
     };
     for (const Case& c : cases) {
         const CliResult r = cli(c.command, c.args);

@@ -91,7 +91,7 @@ TEST_F(ParseOrderCli, PrintsTheColumnsTheRuleFills) {
          "x\n",
          2,
          "",
-         "usage: tovenmark-cli parse-order --channel NAME [--save] [--yes] [--app-dir DIR]\n"},
+         "用法：tovenmark-cli parse-order --channel NAME [--save] [--yes] [--app-dir DIR]\n"},
     };
     for (const auto& c : cases) {
         const CliResult r = parseOrder(c.args + QStringList{"--app-dir", appDir}, c.text);

@@ -19,7 +19,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         const qsizetype eq = a.indexOf(u'=');
         if (eq <= 0) {
             err << "不是“栏目=取值”的参数：" << a << Qt::endl
-                << "usage: tovenmark-cli " << Usage << Qt::endl;
+                << "用法：tovenmark-cli " << Usage << Qt::endl;
             return 2;
         }
         values.push_back({a.left(eq).trimmed(), a.mid(eq + 1)});

@@ -18,7 +18,7 @@ int run(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     if (!CliUseAppDir(args, err))
         return 1;
     if (args.size() != 2) {
-        err << "usage: tovenmark-cli " << Usage << Qt::endl;
+        err << "用法：tovenmark-cli " << Usage << Qt::endl;
         return 2;
     }
     TdmMain::PrepareDatabase();

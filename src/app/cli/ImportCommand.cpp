@@ -18,7 +18,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     bool skipOk = true;
     const int skipRows = skip.isEmpty() ? 0 : skip.toInt(&skipOk);
     if (args.size() != 1 || map.isEmpty() || !skipOk || skipRows < 0) {
-        err << "usage: tovenmark-cli " << Usage << Qt::endl;
+        err << "用法：tovenmark-cli " << Usage << Qt::endl;
         return 2;
     }
     // The mapping is checked before the file is read or anything stored.

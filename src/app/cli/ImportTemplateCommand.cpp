@@ -19,7 +19,7 @@ int run(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     const bool named = args.contains(QStringLiteral("--name"));
     const QString name = CliTakeOption(args, QStringLiteral("--name"));
     if (args.size() != 1 || (named && name.trimmed().isEmpty())) {
-        err << "usage: tovenmark-cli " << Usage << Qt::endl;
+        err << "用法：tovenmark-cli " << Usage << Qt::endl;
         return 2;
     }
     TdmMain::PrepareDatabase();

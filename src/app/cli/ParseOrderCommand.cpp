@@ -40,7 +40,7 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     if (!CliUseAppDir(args, err))
         return 1;
     if (channel.isEmpty() || !args.isEmpty()) {
-        err << "usage: tovenmark-cli " << Usage << Qt::endl;
+        err << "用法：tovenmark-cli " << Usage << Qt::endl;
         return 2;
     }
     TdmMain::PrepareDatabase();

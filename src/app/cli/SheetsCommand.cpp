@@ -5,7 +5,7 @@
 namespace {
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 1) {
-        err << "usage: tovenmark-cli sheets FILE" << Qt::endl;
+        err << "用法：tovenmark-cli sheets FILE" << Qt::endl;
         return 2;
     }
     const std::unique_ptr<SheetReader> reader = SheetReader::open(args.first());
