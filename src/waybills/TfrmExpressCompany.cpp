@@ -56,6 +56,7 @@ TfrmExpressCompany::TfrmExpressCompany(QWidget* parent) : TfrmBase(parent) {
                           this);
     m_grid->setObjectName(QStringLiteral("gridEhEC"));
     col->addWidget(m_grid, 1);
+    col->addWidget(m_grid->footer());
 
     auto* setDefault = new QAction(QStringLiteral("设为默认的快递公司"), this);
     setDefault->setObjectName(QStringLiteral("nSetDefault"));

@@ -8,6 +8,7 @@
 #include "waybills/TfrmtoInfo.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -34,6 +35,12 @@ TEST_F(BooksTest, CompanyKeysAndTheDefaultCompany) {
     }
     EXPECT_EQ(count("select max(ID) from shipType"), 3);
     EXPECT_EQ(ec.value("shipName").toString(), "中通") << "the new company stays current";
+    // The row count sits under the grid, clear of the buttons above it.
+    window.show();
+    const BookGrid* grid = window.findChild<BookGrid*>();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->footer()->text(), "共 3 条");
+    EXPECT_GE(grid->footer()->y(), grid->geometry().bottom());
     prompts->answerYes();
     ec.remove();
     EXPECT_EQ(prompts->last().text, "是否确认要执行删除操作？删除后将不可恢复！！！");
