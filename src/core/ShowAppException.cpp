@@ -16,3 +16,11 @@ void ShowAppException(std::exception_ptr error) {
         Prompter::current().warn(QStringLiteral("发生了未知错误。"), caption);
     }
 }
+
+void RunGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ShowAppException(std::current_exception());
+    }
+}

@@ -7,11 +7,14 @@
 #include "core/ShowAppException.h"
 #include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
+#include "printing/print/PrintWithTemplate.h"
 #include "waybills/LinkLabel.h"
 #include "waybills/PopupComboBox.h"
 #include "waybills/TfrmAddTotoInfo.h"
 #include "waybills/TfrmQuickWayDefine.h"
 #include "waybills/TfrmtoInfo.h"
+#include "waybills/browse/BrowsePage.h"
+#include "waybills/logic/WaybillPrinting.h"
 #include "waybills/quickfillpane/QuickFillPane.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/EnterToNext.h"
@@ -40,8 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kBrowseOrder = QStringLiteral(" order by FDate desc,FNo desc");
 
 struct Link {
     const char* text;
@@ -121,11 +122,7 @@ TfrmBillList::~TfrmBillList() {
 }
 
 void TfrmBillList::guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        ShowAppException(std::current_exception());
-    }
+    RunGuarded(handler);
 }
 
 // The window stays open while the program runs: it holds the waybill being
@@ -228,21 +225,21 @@ QWidget* TfrmBillList::BuildNav(QWidget* page) {
     cbxEhPrintFormat->setObjectName(QStringLiteral("cbxEhPrintFormat"));
     cbxEhPrintFormat->setMinimumWidth(120);
     cbxEhPrintFormat->setMaxVisibleItems(10);
-    FillComboFromTable(cbxEhPrintFormat, QStringLiteral("FName"), QStringLiteral("ID"),
-                       QStringLiteral("fmtType"), SqlCondition(), 0);
+    FillPrintFormatCombo();
     row->addWidget(cbxEhPrintFormat);
-    // Printing from the entry page comes with the browse page's printing.
-    btnPrint = AddButton(nav, "btnPrint", QStringLiteral("打印(&P)"), [] {});
+    btnPrint = AddButton(nav, "btnPrint", QStringLiteral("打印(&P)"),
+                         [this] { btnPrintClick(PrintMode::Print); });
     btnPrint->setToolTip(QStringLiteral("立即打印当前单据"));
-    btnPreview = AddButton(nav, "btnPreview", QStringLiteral("预览(&V)"), [] {});
+    btnPreview = AddButton(nav, "btnPreview", QStringLiteral("预览(&V)"),
+                           [this] { btnPrintClick(PrintMode::Preview); });
     btnPreview->setToolTip(QStringLiteral("预览"));
-    btnSet = AddButton(nav, "btnSet", QStringLiteral("设置(&G)"), [] {});
+    btnSet = AddButton(nav, "btnSet", QStringLiteral("设置(&G)"),
+                       [this] { btnPrintClick(PrintMode::Design); });
     btnSet->setToolTip(QStringLiteral("设置打印格式"));
-    btnAdminFmt = AddButton(nav, "btnAdminFmt", QStringLiteral("管理(&M)"), [] {});
-    for (QPushButton* b : {btnPrint, btnPreview, btnSet, btnAdminFmt}) {
-        b->setEnabled(false);
+    btnAdminFmt =
+        AddButton(nav, "btnAdminFmt", QStringLiteral("管理(&M)"), [this] { btnAdminFmtClick(); });
+    for (QPushButton* b : {btnPrint, btnPreview, btnSet, btnAdminFmt})
         row->addWidget(b);
-    }
     // The row must fit beside the side panel on a 1024-pixel screen, where
     // the style's minimum button width would push the page off the right.
     for (QPushButton* b : {dbBBtnAppend, dbBBtnDelete, dbBBtnEdit, dbBBtnSave, dbBBtnCancel,
@@ -477,59 +474,22 @@ QWidget* TfrmBillList::BuildBottom(QWidget* page) {
 // --- the browse page ---------------------------------------------------------------
 
 QWidget* TfrmBillList::BuildBrowsePage() {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("tsInQuery"));
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(4, 4, 4, 4);
-    gridEhList = new QTableView(page);
-    gridEhList->setObjectName(QStringLiteral("gridEhList"));
-    gridEhList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridEhList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    gridEhList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridEhList->verticalHeader()->setDefaultSectionSize(20);
-    m_browse.setReadOnly(true);
-    m_browse.setKeyField(QStringLiteral("ID"));
     m_browse.afterScroll = [this](DataSet&) { qryBrowseAfterScroll(); };
-    m_browseModel = new DataSetModel(&m_browse, gridEhList);
-    gridEhList->setModel(m_browseModel);
-    m_browseModel->attachView(gridEhList);
-    connect(gridEhList, &QTableView::doubleClicked, this, [this] {
-        if (!m_browse.isEmpty()) {
-            showEntryPage();
-            guarded([this] { m_editor.LoadEditRecord(m_browse.value("ID").toString()); });
-        }
+    m_browsePage = new BrowsePage(m_browse, m_editor, this);
+    connect(m_browsePage, &BrowsePage::editRequested, this, [this](const QString& id) {
+        showEntryPage();
+        guarded([&] { m_editor.LoadEditRecord(id); });
     });
-    col->addWidget(gridEhList, 1);
-    return page;
+    gridEhList = m_browsePage->findChild<QTableView*>(QStringLiteral("gridEhList"));
+    return m_browsePage;
 }
 
 void TfrmBillList::ApplyDefaultBrowseFilter() {
-    const QDate start = QDate::currentDate().addDays(-7);
-    m_browse.close();
-    m_browse.setSql(QStringLiteral("select ") + m_editor.workingColumns().join(u',') +
-                        QStringLiteral(" from expressList where FDate>=?") + kBrowseOrder,
-                    {QDateTime(start, QTime(0, 0))});
-    const bool loads = std::exchange(m_browseScrollLoads, false);
-    m_browse.open();
-    m_browseScrollLoads = loads;
-    QHash<int, QString> companies;
-    for (const WaybillEditor::Item& c : m_editor.companies())
-        companies.insert(c.key.toInt(), c.text);
-    for (int i = 0; i < m_browse.fieldCount(); ++i) {
-        DataSet::Field& f = m_browse.field(i);
-        f.displayLabel = WaybillColumns::caption(f.name, m_editor.userColumns());
-        if (f.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-            f.visible = false;
-        else if (f.name.compare(QLatin1String("FDate"), Qt::CaseInsensitive) == 0)
-            f.displayFormat = QStringLiteral("yyyy-MM-dd");
-        else if (f.name.compare(QLatin1String("shipType"), Qt::CaseInsensitive) == 0)
-            f.onGetText = [companies](const QVariant& v) { return companies.value(v.toInt()); };
-    }
-    m_browse.notifyFieldsChanged();
+    m_browsePage->btnReFilterClick();
 }
 
 void TfrmBillList::qryBrowseAfterScroll() {
-    if (m_browseScrollLoads && pgctlMain && pgctlMain->currentWidget() == tsIn)
+    if (pgctlMain && pgctlMain->currentWidget() == tsIn)
         guarded([this] { m_editor.LoadEditRecord(m_browse.value("ID").toString()); });
 }
 
@@ -546,12 +506,43 @@ void TfrmBillList::pgctlMainChange(int) {
         if (pgctlMain->currentWidget() == tsIn) {
             m_editor.entryPageShown();
         } else if (m_editor.BrowseStale) {
-            const bool loads = std::exchange(m_browseScrollLoads, false);
-            RefreshAndLocate(m_browse, QStringLiteral("ID"));
-            m_browseScrollLoads = loads;
+            m_browsePage->refreshKeepingRow();
             m_editor.BrowseStale = false;
         }
     });
+}
+
+// --- printing from the entry page ---------------------------------------------------------
+
+void TfrmBillList::FillPrintFormatCombo() {
+    const QSignalBlocker quiet(cbxEhPrintFormat);
+    cbxEhPrintFormat->clear();
+    int chosen = 0;
+    for (const TemplateEntry& t : TemplateStore::list()) {
+        if (t.isDefault && chosen == 0)
+            chosen = cbxEhPrintFormat->count();
+        cbxEhPrintFormat->addItem(t.name, t.id);
+    }
+    cbxEhPrintFormat->setCurrentIndex(cbxEhPrintFormat->count() > 0 ? chosen : -1);
+}
+
+void TfrmBillList::btnPrintClick(int mode) {
+    if (cbxEhPrintFormat->count() == 0)
+        throw AppError(QStringLiteral("请先进入“管理”界面新增一种打印格式后再做此操作！"));
+    if (cbxEhPrintFormat->currentIndex() < 0)
+        throw AppError(QStringLiteral("请先选择一种打印格式再做此操作！"));
+    WaybillPrinting::printEditor(m_editor, cbxEhPrintFormat->currentData().toInt(), mode,
+                                 BrowsePage::Output);
+}
+
+void TfrmBillList::btnAdminFmtClick() {
+    if (!OpenTemplateAdmin) {
+        Prompter::current().inform(QStringLiteral("打印格式管理功能尚未安装，暂时不能使用。"),
+                                   QStringLiteral("提示"));
+        return;
+    }
+    if (OpenTemplateAdmin(this))
+        FillPrintFormatCombo();
 }
 
 // --- keeping the controls in step ------------------------------------------------------
@@ -566,6 +557,8 @@ void TfrmBillList::dsEditStateChange() {
     dbBBtnEdit->setEnabled(!editing && hasRow);
     dbBBtnSave->setEnabled(editing);
     dbBBtnCancel->setEnabled(editing);
+    btnPrint->setEnabled(editing || hasRow);
+    btnPreview->setEnabled(editing || hasRow);
     if (!m_customModel && m_editor.qryEdit().isActive()) {
         // The grid of user-defined items shows only those columns of the
         // editor's row; calculated ones are the database's to fill.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <functional>
 
+class BrowsePage;
 class DataSetModel;
 class FieldBinder;
 class PopupComboBox;
@@ -38,6 +39,8 @@ public:
     // program set them, an unset one is simply not offered.
     static inline std::function<void(QWidget*)> OpenExpressCompany;
     static inline std::function<void(QWidget*)> OpenSysPar;
+    // The template administration ("管理"); true when templates changed.
+    static inline std::function<bool(QWidget*)> OpenTemplateAdmin;
 
     // The pages of pgctlMain.
     void showEntryPage();
@@ -64,6 +67,9 @@ private:
                            std::function<void()> onClick);
 
     void ApplyDefaultBrowseFilter();
+    void FillPrintFormatCombo();
+    void btnPrintClick(int mode);
+    void btnAdminFmtClick();
     void FillCompanyCombo();
     void FillSenderCombo();
     void dsEditStateChange();
@@ -82,9 +88,8 @@ private:
 
     WaybillEditor m_editor;
     DataSet m_browse;
-    DataSetModel* m_browseModel = nullptr;
+    BrowsePage* m_browsePage = nullptr;
     DataSetModel* m_customModel = nullptr;
-    bool m_browseScrollLoads = true;
 
     QTabWidget* pgctlMain = nullptr;
     QWidget* tsIn = nullptr;

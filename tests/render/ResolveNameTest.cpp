@@ -1,5 +1,7 @@
 #include "RenderFixture.h"
 
+#include "printing/print/PrintItemText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,28 @@ TEST(ResolveName, FormulasSeeTheCurrentRecord) {
     data->moveTo(1);
     EXPECT_EQ(form.evaluate(QStringLiteral("运费*2"), QString()).toDouble(), 7.0);
     EXPECT_EQ(form.evaluate(QStringLiteral("运费+"), QString()), QStringLiteral("#语法"));
+}
+
+TEST(ResolveName, ValuesWithBarsAndAtSignsKeepTheirEntry) {
+    const QList<PrintItemText::Item> items = {
+        {"收件人地址", "北京|朝阳区 3号@楼"},
+        {"邮箱@", "a@b.cn"},
+        {"备注", R"(C:\temp\|x)"},
+        {"空", ""},
+        {"单号", "SF1"},
+    };
+    TfrmVchFmt form;
+    form.setItemValues(PrintItemText::join(items));
+    ASSERT_EQ(form.FItemValues.size(), items.size());
+    for (const PrintItemText::Item& item : items)
+        EXPECT_EQ(form.ResolveName(item.first, QString()), "'" + item.second)
+            << item.first.toStdString();
+    EXPECT_EQ(form.FPrintItems, QStringLiteral("收件人地址;邮箱@;备注;空;单号"));
+
+    // A text written by hand keeps its old reading, backslashes included.
+    form.setItemValues(QStringLiteral(R"(|路径@D:\图片\a.jpg|金额@5)"));
+    EXPECT_EQ(form.ResolveName("路径", QString()), QStringLiteral(R"('D:\图片\a.jpg)"));
+    EXPECT_EQ(form.ResolveName("金额", QString()), QStringLiteral("'5"));
 }
 
 } // namespace

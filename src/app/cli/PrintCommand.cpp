@@ -5,15 +5,14 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
-#include "core/DataSet.h"
+#include "core/SqlExec.h"
 #include "core/TdmMain.h"
-#include "core/WaybillColumns.h"
 #include "printing/print/PrintWithTemplate.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/render/PrintFonts.h"
 #include "printing/template/TemplateStore.h"
+#include "waybills/logic/WaybillPrinting.h"
 
-#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <memory>
@@ -23,20 +22,10 @@ namespace {
 const char* const Usage = "print --template 模板名称 (--ids 1,2,3 | --all) [--order shown|number] "
                           "(--pdf 文件 | --printer 打印机) [--app-dir 程序目录]";
 
-QHash<int, QString> companyNames() {
-    QHash<int, QString> names;
-    QSqlQuery q = OpenQuery(QStringLiteral("select ID,shipName from shipType"));
-    while (q.next())
-        names.insert(q.value(0).toInt(), q.value(1).toString());
-    return names;
-}
-
 // A mistyped ID must not pass unnoticed among the waybills that do print.
-void warnOfMissing(const QVariantList& ids, const QString& marks, QTextStream& err) {
+void warnOfMissing(const QVariantList& ids, const SqlCondition& which, QTextStream& err) {
     QSet<qlonglong> found;
-    QSqlQuery q = OpenQuery(QStringLiteral("select ID from expressList where ID in (") + marks +
-                                QStringLiteral(")"),
-                            ids);
+    QSqlQuery q = SqlExec(QStringLiteral("select ID from expressList where 1=1"), {}, which);
     while (q.next())
         found.insert(q.value(0).toLongLong());
     for (const QVariant& id : ids) {
@@ -95,45 +84,14 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         return 1;
     }
 
-    const QList<WaybillColumns::UserColumn> userColumns = WaybillColumns::userColumns();
-    const QStringList columns = WaybillColumns::working(userColumns);
-    QString sql =
-        QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from expressList");
+    SqlCondition which;
     if (!all) {
-        QStringList marks;
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            marks << QStringLiteral("?");
-        sql += QStringLiteral(" where id in (") + marks.join(u',') + QStringLiteral(")");
-        warnOfMissing(ids, marks.join(u','), err);
+        which = WaybillPrinting::idsCondition(ids);
+        warnOfMissing(ids, which, err);
     }
-    sql += order == QLatin1String("number") ? QStringLiteral(" order by FNo")
-                                            : QStringLiteral(" order by FDate desc,FNo desc");
-
-    DataSet waybills;
-    waybills.setSql(sql, ids);
-    waybills.setReadOnly(true);
-    // The job reads the waybills a page at a time as it prints them, so its
-    // memory stays the same however many are printed.
-    waybills.setPageRows(256);
-    waybills.open();
-    const QHash<int, QString> companies = companyNames();
-    for (int i = 0; i < waybills.fieldCount(); ++i) {
-        DataSet::Field& f = waybills.field(i);
-        f.displayLabel = WaybillColumns::caption(f.name, userColumns);
-        if (f.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-            f.visible = false;
-        else if (f.name.compare(QLatin1String("FDate"), Qt::CaseInsensitive) == 0)
-            f.displayFormat = QStringLiteral("yyyy-MM-dd");
-        else if (f.name.compare(QLatin1String("shipType"), Qt::CaseInsensitive) == 0)
-            f.onGetText = [companies](const QVariant& v) {
-                return v.isNull() ? QString() : companies.value(v.toInt());
-            };
-    }
-    waybills.notifyFieldsChanged();
-
-    const int count = waybills.recordCount();
-    if (!PrintWithTemplate(TemplateStore::codeFor(templateId), PrintMode::Print, &waybills,
-                           QStringLiteral("ID"), QString(), output))
+    int count = 0;
+    if (!WaybillPrinting::printStored(templateId, which, order == QLatin1String("number"), output,
+                                      &count))
         return 1;
     out << "已打印" << count << "张运单到" << (output.toPdf() ? output.pdfFile : output.printerName)
         << Qt::endl;

@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/ValueText.h"
+#include "printing/print/PrintItemText.h"
 #include "printing/template/Template.h"
 
 TfrmVchFmt::TfrmVchFmt() = default;
@@ -26,24 +27,11 @@ QString TfrmVchFmt::caption() const {
 }
 
 void TfrmVchFmt::setItemValues(const QString& itemValues) {
-    FItemValues.clear();
-    FPrintItems.clear();
-    if (itemValues.trimmed().isEmpty())
-        return;
-    QString rest = itemValues;
-    if (rest.startsWith(QLatin1Char('|')))
-        rest.remove(0, 1);
-    rest += QLatin1Char('|');
-    QString names;
-    int start = 0;
-    for (int bar = rest.indexOf(QLatin1Char('|')); bar >= 0;
-         bar = rest.indexOf(QLatin1Char('|'), start)) {
-        const QString piece = rest.mid(start, bar - start);
-        start = bar + 1;
-        FItemValues << piece;
-        names += QLatin1Char(';') + piece.section(QLatin1Char('@'), 0, 0);
-    }
-    FPrintItems = names.mid(1);
+    FItemValues = PrintItemText::entries(itemValues);
+    QStringList names;
+    for (const QString& entry : std::as_const(FItemValues))
+        names << PrintItemText::nameValue(entry).first;
+    FPrintItems = names.join(u';');
 }
 
 void TfrmVchFmt::setDetailItemsFromDataSet() {
@@ -89,12 +77,9 @@ QString TfrmVchFmt::ResolveName(const QString& name, const QString& displayForma
     }
 
     for (const QString& entry : FItemValues) {
-        const int at = entry.indexOf(QLatin1Char('@'));
-        const QString key = at < 0 ? entry : entry.left(at);
-        if (key != name)
-            continue;
-        return apostrophe +
-               ValueText::pictured(at < 0 ? QString() : entry.mid(at + 1), displayFormat);
+        const PrintItemText::Item item = PrintItemText::nameValue(entry);
+        if (item.first == name)
+            return apostrophe + ValueText::pictured(item.second, displayFormat);
     }
     return apostrophe + name;
 }

@@ -24,7 +24,7 @@ public:
     QString FTableName = QStringLiteral("PPVCHFMT");
     QString FFmtCode;         // upper case
     QString FUserOrg;         // "软件使用单位"
-    QStringList FItemValues;  // "name@value"
+    QStringList FItemValues;  // "name@value" as PrintItemText writes them
     QString FPrintItems;      // names of FItemValues joined by ";"
     QString FDetailItems;     // display labels of visible fields joined by ";"
     bool FPrePrinted = false; // print data only (pre-printed form)
@@ -48,8 +48,8 @@ public:
     // "Morrowin软件打印系统[CODE]"
     QString caption() const;
 
-    // Takes the variables of "|name@value|name@value" into FItemValues and
-    // their names into FPrintItems.
+    // Takes the variables of "|name@value|name@value" (PrintItemText) into
+    // FItemValues and their names into FPrintItems.
     void setItemValues(const QString& itemValues);
     // FDetailItems from the visible fields of dataSet.
     void setDetailItemsFromDataSet();

@@ -557,3 +557,23 @@ int TemplateStore::idByName(const QString& name) {
     QSqlQuery q = run(QStringLiteral("select ID from fmtType where FName=? order by ID"), {name});
     return q.next() ? q.value(0).toInt() : 0;
 }
+
+QHash<int, int> TemplateStore::gridRowCounts() {
+    // Grid rows carry an FFlag beginning with 1, their columns one
+    // beginning with 2.
+    const QString prefix = DocumentKind.toUpper() + u'_';
+    QSqlQuery q =
+        run(QStringLiteral("select upper(FCode),count(*) from %1 where upper(FCode) like ? "
+                           "and (FFlag like '1%' or FFlag like '2%') group by upper(FCode)")
+                .arg(ElementTable),
+            {prefix + u'%'});
+    QHash<int, int> counts;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        bool ok = false;
+        const int id = code.mid(prefix.size()).toInt(&ok);
+        if (code.startsWith(prefix) && ok)
+            counts.insert(id, q.value(1).toInt());
+    }
+    return counts;
+}

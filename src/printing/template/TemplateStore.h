@@ -2,6 +2,7 @@
 
 #include "printing/template/Template.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -102,4 +103,8 @@ public:
     static void setDefault(int templateId);
     // ID of the entry named `name` (the first by ID), 0 when none.
     static int idByName(const QString& name);
+    // For each template ID, how many of its element rows belong to a goods
+    // grid (the grid rows and their column rows); templates without any are
+    // left out.
+    static QHash<int, int> gridRowCounts();
 };

@@ -47,6 +47,7 @@ public:
     // The goods lines of the waybill (a cached data set on expressDetail);
     // saved, dropped and deleted together with the waybill.
     void setDetail(DataSet* detail) { m_detail = detail; }
+    DataSet* detail() const { return m_detail; }
 
     DataSet& qryEdit() { return m_edit; }
     const QStringList& workingColumns() const { return m_columns; }

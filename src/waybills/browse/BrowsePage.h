@@ -1,0 +1,128 @@
+#pragma once
+
+#include "printing/print/PrintOutput.h"
+#include "waybills/logic/BrowseFilter.h"
+
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class DataSet;
+class DataSetModel;
+class GridFooter;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QTreeWidget;
+class WaybillEditor;
+
+// The page "浏览" of the waybill window: the stored waybills in a read-only
+// grid with a footer of counts and sums, the filter panel with its list of
+// conditions, the list's context menu and batch printing. It works on the
+// window's browse list and tells the window when the user wants a waybill
+// in the editor.
+class BrowsePage : public QWidget {
+    Q_OBJECT
+public:
+    BrowsePage(DataSet& browse, WaybillEditor& editor, QWidget* parent = nullptr);
+    ~BrowsePage() override;
+
+    // Where the shell opens a tracking address; tests catch it here.
+    static inline std::function<void(const QUrl&)> OpenUrl;
+    // Where the window's print jobs go; empty = the template's printer.
+    static inline PrintOutput Output;
+    // The exchange file entries of the context menu, given the IDs of the
+    // listed waybills ("供他人导入") or nothing ("导入业务数据", which
+    // reports whether it stored any). Unset ones are not offered.
+    static inline std::function<void(QWidget*, const QVariantList&)> ExportForOthers;
+    static inline std::function<bool(QWidget*)> ImportWaybills;
+
+    const BrowseFilter& filter() const { return m_filter; }
+
+    // "复位过滤条件": the last seven days; also how the window opens.
+    void btnReFilterClick();
+    void btnClearFilterClick();
+    void btnAddFilterClick();
+    void btnRefreshClick();
+    // Re-reads the list with its current statement, keeping the row.
+    void refreshKeepingRow();
+    // The template chosen from a batch or single print menu.
+    void printBatch(int templateId);
+    void printCurrent(int templateId);
+
+signals:
+    // The user asked for the current waybill in the editor (double-click,
+    // "修改当前单据(双击)").
+    void editRequested(const QString& id);
+
+private:
+    QWidget* BuildHelp();
+    QWidget* BuildFilterPanel();
+    QWidget* BuildBottomBar();
+    void BuildMenu();
+    QMenu* TemplateMenu(QMenu* menu, bool batch);
+
+    void openList();
+    void qryBrowseAfterOpen();
+    void fillFieldCombo();
+    void updateFooter();
+    void fitColumns(const QStringList& columns = {});
+    void applySenderColumns();
+    void showConditions();
+    void dsBrowseStateChange();
+
+    void comBoxFilterChange();
+    void chkShowFormInfClick();
+    void ppMenuExp_BPopup();
+    void nEditCurrentBillClick();
+    void ndelSelsListClick();
+    void nTraceExpressClick();
+    QVariantList listedIds(bool onlySelected) const;
+
+    DataSet& m_browse;
+    WaybillEditor& m_editor;
+    BrowseFilter m_filter;
+    DataSetModel* m_model = nullptr;
+
+    QPushButton* btnRefresh = nullptr;
+    QLabel* labInf = nullptr;
+    QComboBox* comBoxFilter = nullptr;
+    QWidget* pnlKeyword = nullptr;
+    QLineEdit* editFilterVal = nullptr;
+    QWidget* pnlNumeric = nullptr;
+    QDoubleSpinBox* calcStart = nullptr;
+    QDoubleSpinBox* calcEnd = nullptr;
+    QWidget* pnlPeriod = nullptr;
+    QDateEdit* dtStart = nullptr;
+    QDateEdit* dtEnd = nullptr;
+    QWidget* pnlCompany = nullptr;
+    QComboBox* comBoxEhFilterVal = nullptr;
+    QPushButton* btnAddFilter = nullptr;
+    QPushButton* btnClearFilter = nullptr;
+    QPushButton* btnReFilter = nullptr;
+    QCheckBox* chkShowFormInf = nullptr;
+    QTreeWidget* valListFilter = nullptr;
+    QPushButton* btnMultiPrint = nullptr;
+    QWidget* RGPrintOrder = nullptr;
+    QRadioButton* rbByShown = nullptr;
+    QRadioButton* rbByNumber = nullptr;
+    QCheckBox* chkOnlyPrintSelected = nullptr;
+    QTableView* gridEhList = nullptr;
+    GridFooter* footer = nullptr;
+    QMenu* ppMenuExp_B = nullptr;
+    QMenu* nSinglePrint = nullptr;
+    QAction* nExport = nullptr;
+    QAction* nSelExpressAll = nullptr;
+    QAction* nEditCurrentBill = nullptr;
+    QAction* ndelSelsList = nullptr;
+    QAction* nTraceExpress = nullptr;
+    QAction* nCalColAutoWidth = nullptr;
+};

@@ -1,0 +1,115 @@
+#include "waybills/logic/WaybillPrinting.h"
+
+#include "core/DataRoutines.h"
+#include "core/DataSet.h"
+#include "core/ValueText.h"
+#include "printing/print/PrintWithTemplate.h"
+#include "waybills/logic/BrowseFilter.h"
+#include "waybills/logic/WaybillEditor.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QHash<int, QString> WaybillPrinting::companyNames() {
+    QHash<int, QString> names;
+    QSqlQuery q = OpenQuery(QStringLiteral("select ID,shipName from shipType"));
+    while (q.next())
+        names.insert(q.value(0).toInt(), q.value(1).toString());
+    return names;
+}
+
+void WaybillPrinting::labelFields(DataSet& waybills,
+                                  const QList<WaybillColumns::UserColumn>& user) {
+    const QHash<int, QString> companies = companyNames();
+    for (int i = 0; i < waybills.fieldCount(); ++i) {
+        DataSet::Field& f = waybills.field(i);
+        f.displayLabel = WaybillColumns::caption(f.name, user);
+        if (sameName(f.name, QStringLiteral("ID")))
+            f.visible = false;
+        else if (sameName(f.name, QStringLiteral("FDate")))
+            f.displayFormat = QStringLiteral("yyyy-MM-dd");
+        else if (sameName(f.name, QStringLiteral("shipType")))
+            f.onGetText = [companies](const QVariant& v) {
+                return v.isNull() ? QString() : companies.value(v.toInt());
+            };
+    }
+    waybills.notifyFieldsChanged();
+}
+
+QList<TemplateEntry> WaybillPrinting::listTemplates() {
+    const QHash<int, int> gridRows = TemplateStore::gridRowCounts();
+    QList<TemplateEntry> offered;
+    for (const TemplateEntry& t : TemplateStore::list())
+        if (gridRows.value(t.id) <= 1)
+            offered << t;
+    return offered;
+}
+
+QList<PrintItemText::Item> WaybillPrinting::parameterItems(WaybillEditor& editor) {
+    DataSet& row = editor.qryEdit();
+    const auto text = [&row](const QString& column) {
+        return row.isActive() && row.fieldIndex(column) >= 0
+                   ? ValueText::editText(row.value(column))
+                   : QString();
+    };
+    QList<PrintItemText::Item> items;
+    for (const WaybillColumns::Column& c : WaybillColumns::standard()) {
+        QString value = text(c.name);
+        if (c.entry == WaybillColumns::Entry::CompanyCombo) {
+            const int index = editor.companyIndex();
+            value = index >= 0 ? editor.companies().at(index).text : QString();
+        }
+        items.push_back({c.caption, value});
+    }
+    BrowseFilter filter;
+    filter.setFields(editor.workingColumns(),
+                     WaybillColumns::userColumns(WaybillColumns::UserOrder::ByCaption));
+    for (const BrowseFilter::Field& f : filter.fields())
+        if (!WaybillColumns::find(f.column))
+            items.push_back({f.caption, text(f.column)});
+    return items;
+}
+
+bool WaybillPrinting::printEditor(WaybillEditor& editor, int templateId, int mode,
+                                  const PrintOutput& output) {
+    if (mode != PrintMode::Design && editor.isEditing()) {
+        if (!editor.save(false))
+            return false;
+        editor.LoadEditRecord(editor.LastSavedID);
+    }
+    return PrintWithTemplate(TemplateStore::codeFor(templateId), mode, editor.detail(),
+                             QStringLiteral("ListID"), PrintItemText::join(parameterItems(editor)),
+                             output);
+}
+
+SqlCondition WaybillPrinting::idsCondition(const QVariantList& ids) {
+    QStringList marks;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        marks << QStringLiteral("?");
+    return SqlCondition(QStringLiteral("and ID in (") + marks.join(u',') + u')', ids);
+}
+
+bool WaybillPrinting::printStored(int templateId, const SqlCondition& which, bool byNumber,
+                                  const PrintOutput& output, int* printed) {
+    const QList<WaybillColumns::UserColumn> user = WaybillColumns::userColumns();
+    DataSet qryPrint;
+    qryPrint.setSql(QStringLiteral("select ") + WaybillColumns::working(user).join(u',') +
+                        QStringLiteral(" from expressList where 1=1 ") + which.text() +
+                        (byNumber ? QStringLiteral(" order by FNo") : BrowseFilter::order()),
+                    which.values());
+    qryPrint.setReadOnly(true);
+    qryPrint.setPageRows(256);
+    qryPrint.open();
+    labelFields(qryPrint, user);
+    if (printed)
+        *printed = qryPrint.recordCount();
+    return PrintWithTemplate(TemplateStore::codeFor(templateId), PrintMode::Print, &qryPrint,
+                             QStringLiteral("ID"), QString(), output);
+}

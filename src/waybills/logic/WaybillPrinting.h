@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/SqlCondition.h"
+#include "core/WaybillColumns.h"
+#include "printing/print/PrintItemText.h"
+#include "printing/print/PrintOutput.h"
+#include "printing/template/TemplateStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class DataSet;
+class WaybillEditor;
+
+// Waybills onto their couriers' forms, without widgets: the waybill in the
+// editor (its values travel as print variables, its goods lines as the
+// data) and stored waybills by the batch (every waybill its own group).
+class WaybillPrinting {
+public:
+    // The names of the companies by their ID.
+    static QHash<int, QString> companyNames();
+    // Gives the columns of a list of waybills their captions, the date its
+    // picture and the company its name, and hides ID.
+    static void labelFields(DataSet& waybills, const QList<WaybillColumns::UserColumn>& user);
+
+    // The templates a list of waybills may be printed with: those without
+    // a goods grid, or with a grid that has no column, since a list hands
+    // over no goods lines.
+    static QList<TemplateEntry> listTemplates();
+
+    // The print variables of the editor's waybill: every standard column in
+    // the order of the vocabulary, then the user-defined ones by caption,
+    // each under its caption; the company by its name.
+    static QList<PrintItemText::Item> parameterItems(WaybillEditor& editor);
+
+    // "打印", "预览", "设置" of the entry page for the template `templateId`
+    // (PrintMode). Printing and previewing store a waybill being edited
+    // first and print it as stored; a declined question or a failed save
+    // prints nothing. False when nothing was printed.
+    static bool printEditor(WaybillEditor& editor, int templateId, int mode,
+                            const PrintOutput& output = {});
+
+    // Prints the stored waybills that `which` selects ("and ..." on
+    // expressList; blank for all) in one job, newest first or, with
+    // `byNumber`, by number. Their rows are read as the job goes, so a long
+    // batch takes no more memory than a short one. `printed` receives the
+    // number of waybills handed to the job.
+    static bool printStored(int templateId, const SqlCondition& which, bool byNumber,
+                            const PrintOutput& output = {}, int* printed = nullptr);
+    // The condition "and ID in (...)" over the given IDs.
+    static SqlCondition idsCondition(const QVariantList& ids);
+};
