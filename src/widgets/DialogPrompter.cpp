@@ -2,12 +2,41 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace {
 QWidget* parentWindow() {
     return QApplication::activeWindow();
+}
+
+class ChineseDatesModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int DateColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == DateColumn)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale(QLocale::Chinese, QLocale::China)
+                    .toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QString runFileDialog(const QString& title, const QString& initial, const QString& filter,
+                      QFileDialog::AcceptMode accept, QFileDialog::FileMode mode) {
+    QFileDialog dialog(parentWindow(), title, initial, filter);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    DialogPrompter::ShowChineseDates(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QMessageBox::Icon qtIcon(Prompter::Icon icon) {
@@ -73,16 +102,25 @@ bool DialogPrompter::getText(const QString& caption, const QString& prompt, QStr
 
 QString DialogPrompter::openFile(const QString& title, const QString& filter,
                                  const QString& initial) {
-    return QFileDialog::getOpenFileName(parentWindow(), title, initial, toQtFilter(filter));
+    return runFileDialog(title, initial, toQtFilter(filter), QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFile);
 }
 
 QString DialogPrompter::saveFile(const QString& title, const QString& filter,
                                  const QString& initial) {
-    return QFileDialog::getSaveFileName(parentWindow(), title, initial, toQtFilter(filter));
+    return runFileDialog(title, initial, toQtFilter(filter), QFileDialog::AcceptSave,
+                         QFileDialog::AnyFile);
 }
 
 QString DialogPrompter::chooseFolder(const QString& title, const QString& initial) {
-    return QFileDialog::getExistingDirectory(parentWindow(), title, initial);
+    return runFileDialog(title, initial, QString(), QFileDialog::AcceptOpen,
+                         QFileDialog::Directory);
+}
+
+void DialogPrompter::ShowChineseDates(QFileDialog& dialog) {
+    // Only Qt's own dialog takes a layer over its file list.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChineseDatesModel(&dialog));
 }
 
 QString DialogPrompter::toQtFilter(const QString& filter) {

@@ -2,6 +2,8 @@
 
 #include "core/Prompter.h"
 
+class QFileDialog;
+
 // The prompter of the running program: real Qt dialogs.
 class DialogPrompter : public Prompter {
 public:
@@ -18,4 +20,7 @@ public:
 
     // "文本文档(*.txt)|*.txt|..." -> "文本文档(*.txt);;..."
     static QString toQtFilter(const QString& filter);
+    // Qt's file list writes its dates in the system's locale, often C on a
+    // Linux box: every file dialog of the program shows them in Chinese.
+    static void ShowChineseDates(QFileDialog& dialog);
 };
