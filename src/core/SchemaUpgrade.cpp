@@ -147,6 +147,40 @@ const QuickWaySet kQuickWaySets[] = {
      "{10}   {1}， {5}， {0}， {3}   {4}", true},
 };
 
+// Indexes for the lookups made on every save of a waybill: the number
+// proposal (last number of a company, by number or by entry order), the
+// recent-repeat check (recipient name or customer ID, by date) and the
+// goods lines of one waybill. Their text columns compare without regard to
+// case, and an index takes the collation of its column, so `=` on them can
+// use it.
+struct IndexDef {
+    const char* table;
+    const char* name;
+    QStringList columns;
+};
+
+const IndexDef kIndexes[] = {
+    {"expressList", "expressList_shipType_FNo", {"shipType", "FNo"}},
+    {"expressList", "expressList_shipType_ID", {"shipType", "ID"}},
+    {"expressList", "expressList_toName", {"toName"}},
+    {"expressList", "expressList_clientID", {"clientID"}},
+    {"expressList", "expressList_FDate", {"FDate"}},
+    {"expressDetail", "expressDetail_ListID", {"ListID"}},
+};
+
+void createIndexes() {
+    for (const IndexDef& index : kIndexes) {
+        QStringList quoted;
+        for (const QString& column : index.columns)
+            quoted << SqlDialect::quoteIdentifier(column);
+        ExecSQL(QStringLiteral("create index if not exists ") +
+                SqlDialect::quoteIdentifier(QString::fromLatin1(index.name)) +
+                QStringLiteral(" on ") +
+                SqlDialect::quoteIdentifier(QString::fromLatin1(index.table)) + u'(' +
+                quoted.join(u',') + u')');
+    }
+}
+
 QDate shortDate(const QString& text) {
     return QDate::fromString(text.trimmed(), QLatin1String(DateFormats::ShortDate));
 }
@@ -324,6 +358,7 @@ void SchemaUpgrade::ApplyDefinitions() {
             ApplyTable(name, definition, columns);
         }
     }
+    createIndexes();
     const QStringList now = tableNames();
     if (now.size() > SchemaDefs.size()) {
         for (const QString& table : now)

@@ -12,8 +12,8 @@ class SchemaUpgrade {
 public:
     // Fills SchemaDefs; drops expressList_Edit so that it is rebuilt empty.
     static void BuildDefinitions();
-    // Creates missing tables and columns, drops user_ columns and tables
-    // that no definition mentions any longer.
+    // Creates missing tables, columns and the lookup indexes, drops user_
+    // columns and tables that no definition mentions any longer.
     static void ApplyDefinitions();
     // Applies one definition to an existing table whose column names are
     // `existing`; the names met in the definition are removed from it.
