@@ -2,6 +2,7 @@
 
 #include "printing/barcode/BarcodePainter.h"
 #include "printing/render/PrintFonts.h"
+#include "printing/render/TextLayoutCache.h"
 #include "printing/template/Template.h"
 
 #include <QFontMetrics>
@@ -61,7 +62,8 @@ double averageCharWidth(const QPainter& p) {
 // drawText clips to the rectangle by itself when the text overflows it; a clip
 // of our own around every label would cost the PDF writer a saved graphics
 // state per label and change nothing on paper.
-void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text) {
+void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text,
+                     TextLayoutCache* layouts) {
     if (rect.width() <= 0 || rect.height() <= 0 || text.isEmpty())
         return;
     QTextOption option(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
@@ -73,7 +75,10 @@ void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& t
     QString shown = text;
     if (flags & Qt::TextSingleLine)
         shown.replace(u'\r', u' ').replace(u'\n', u' ');
-    p.drawText(QRectF(rect), shown, option);
+    if (layouts)
+        layouts->draw(p, QRectF(rect), shown, option);
+    else
+        p.drawText(QRectF(rect), shown, option);
 }
 
 // Text elements set the font and colour they draw with and leave them set:
@@ -184,7 +189,7 @@ void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, co
     }
     drawClippedText(m_painter, r,
                     int(horizontal(label.alignment) | vertical(label.layout)) | Qt::TextWordWrap,
-                    text);
+                    text, m_layouts);
 }
 
 void ElementPainter::picture(const QRect& rect, const QImage& image) {
@@ -222,7 +227,7 @@ void ElementPainter::gridCellText(const TemplateGrid& grid, int column, const QR
     drawClippedText(m_painter, padded(cell),
                     int(horizontal(grid.columns[size_t(column)].align) | Qt::AlignVCenter) |
                         Qt::TextWordWrap,
-                    text);
+                    text, m_layouts);
 }
 
 int ElementPainter::gridRowBottom(const TemplateGrid& grid, int row) const {
@@ -230,7 +235,8 @@ int ElementPainter::gridRowBottom(const TemplateGrid& grid, int row) const {
 }
 
 void ElementPainter::title(const QRect& cell, int align, const QString& text) {
-    drawClippedText(m_painter, padded(cell), align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    drawClippedText(m_painter, padded(cell), align | Qt::AlignVCenter | Qt::TextSingleLine, text,
+                    m_layouts);
 }
 
 void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
