@@ -294,6 +294,21 @@ TEST(DatabaseBackup, LeftoversOfDeadProcessesGoLiveOnesStay) {
     QDir().mkpath(unowned);
     const QString compactCopy = AppDir + QStringLiteral("~SMab12cd.tmp");
     QFile(compactCopy).open(QIODevice::WriteOnly);
+    // A backup killed while writing its archive: the half-written file
+    // beside the archive's name goes, the older archive and others stay.
+    QTemporaryDir out;
+    const QString archive = out.filePath(QStringLiteral("月底.tvb"));
+    for (const QString& name :
+         {archive, archive + QStringLiteral(".a1B2c3"), archive + QStringLiteral(".bak"),
+          out.filePath(QStringLiteral("x.tvb.a1B2c3"))})
+        QFile(name).open(QIODevice::WriteOnly);
+    const QString killed = TmpDir + QStringLiteral("T0000003");
+    QDir().mkpath(killed);
+    {
+        QFile note(killed + QStringLiteral("/saved-file.txt"));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(archive.toUtf8());
+    }
 
     DatabaseBackup::RemoveLeftovers();
     const QString liveName = QDir(live->path()).dirName();
@@ -302,6 +317,9 @@ TEST(DatabaseBackup, LeftoversOfDeadProcessesGoLiveOnesStay) {
     EXPECT_TRUE(QFileInfo::exists(live->path() + QStringLiteral("Tovenmark.db")));
     EXPECT_FALSE(QFileInfo::exists(compactCopy));
     EXPECT_TRUE(QFileInfo::exists(DbFileName));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("x.tvb.a1B2c3"), QStringLiteral("月底.tvb"),
+                           QStringLiteral("月底.tvb.bak")}));
 }
 
 TEST(DatabaseBackup, TheNoteShownIsAtMost64KB) {

@@ -202,6 +202,10 @@ TEST_F(KillPoints, BackupLosesNothingAndLeavesNothing) {
     auto run = [&] { return cli({QStringLiteral("backup"), tvb}); };
     killAndRestart(run, timeOf(run), [&](const QString& what) {
         EXPECT_EQ(contentOf(folder("Tovenmark.db")), m_before) << what.toStdString();
+        // Nothing half-written beside the archive's name.
+        const QStringList written = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(written.isEmpty() || written == QStringList{QStringLiteral("k.tvb")})
+            << what.toStdString() << ": " << written.join(u' ').toStdString();
     });
 }
 

@@ -169,6 +169,7 @@ bool DatabaseBackup::backup(const QString& archiveName, const QString& note, TBa
                            QDir::toNativeSeparators(archived));
     }
     const ScratchFolder staging(TmpDir);
+    staging.noteSavedFile(archiveName);
     const QString readme = staging.path() + ReadmeName;
     {
         QFile f(readme);

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -36,6 +37,24 @@ bool unreadableForLong(const QLockFile& lock) {
         return false;
     QThread::msleep(200);
     return QFileInfo::exists(lock.fileName()) && !lock.getLockInfo(&pid, &host, &app);
+}
+
+const char* const SavedFileNote = "saved-file.txt";
+
+// QSaveFile writes beside the final name, under that name followed by a dot
+// and six random letters or digits.
+void removeHalfSaved(const QString& folder) {
+    QFile note(withSlash(folder) + QLatin1String(SavedFileNote));
+    if (!note.open(QIODevice::ReadOnly))
+        return;
+    const QFileInfo target(QString::fromUtf8(note.readAll()));
+    const QString prefix = target.fileName() + QLatin1Char('.');
+    for (const QFileInfo& fi :
+         QDir(target.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = fi.fileName();
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix))
+            QFile::remove(fi.absoluteFilePath());
+    }
 }
 
 void deleteQuietly(const QString& folder) {
@@ -73,6 +92,13 @@ ScratchFolder::ScratchFolder(const QString& baseFolder) {
     throw AppError(QStringLiteral("无法在“%1”中建立文件夹！").arg(baseFolder));
 }
 
+void ScratchFolder::noteSavedFile(const QString& finalName) const {
+    QFile note(m_path + QLatin1String(SavedFileNote));
+    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        note.write(QFileInfo(finalName).absoluteFilePath().toUtf8()) < 0)
+        throw AppError(QStringLiteral("无法写入文件：") + note.fileName());
+}
+
 ScratchFolder::~ScratchFolder() {
     deleteQuietly(m_path);
     m_lock.reset();
@@ -95,6 +121,7 @@ void ScratchFolder::RemoveOrphans(const QString& baseFolder) {
         if (!lock->tryLock(0) &&
             !(unreadableForLong(*lock) && lock->removeStaleLockFile() && lock->tryLock(0)))
             continue; // its owner is alive
+        removeHalfSaved(folder);
         deleteQuietly(folder);
     }
 }

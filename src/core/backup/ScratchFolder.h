@@ -21,6 +21,11 @@ public:
     // With a trailing '/'.
     const QString& path() const { return m_path; }
 
+    // Names a file the run writes elsewhere through QSaveFile (an archive
+    // written beside its final name): should the run be killed, the next
+    // start removes that half-written file together with the folder.
+    void noteSavedFile(const QString& finalName) const;
+
     // Removes every scratch folder (and stray lock) under `baseFolder` whose
     // owner is no longer running.
     static void RemoveOrphans(const QString& baseFolder);
