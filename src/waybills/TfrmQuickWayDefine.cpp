@@ -112,6 +112,17 @@ TfrmQuickWayDefine::TfrmQuickWayDefine(const QString& channel, QWidget* parent) 
         m_buttons->button(r.button)->setToolTip(QString::fromUtf8(r.hint));
     }
     col->addWidget(m_buttons);
+    // A new or edited row is typed at once, without a click on the cell.
+    connect(m_buttons, &DataNavigator::actionDone, this, [this](DataNavigator::Button b) {
+        if ((b == B::Insert || b == B::Edit) && m_rows.recNo() >= 0) {
+            const QModelIndex cell = m_grid->model()->index(
+                m_rows.recNo(), static_cast<DataSetModel*>(m_grid->model())
+                                    ->columnOfField(QStringLiteral("FDefine")));
+            m_grid->setCurrentIndex(cell);
+            m_grid->setFocus();
+            m_grid->edit(cell);
+        }
+    });
 
     auto* help = new QLabel(QString::fromUtf8(kHelp).replace(u'\r', u'\n'), this);
     help->setObjectName(QStringLiteral("labHelp"));

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,11 +88,20 @@ const QString QuickFillPane::Placeholder = QStringLiteral(
     "击鼠标右键选择“一键填入”或按相应的快捷键即可。\r更多详细操作方法，请看左侧文字说明。");
 
 QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
-    m_help = new QLabel(this);
+    m_help = new QLabel;
     m_help->setObjectName(QStringLiteral("labQWHelp"));
     m_help->setFixedWidth(216);
     m_help->setWordWrap(true);
     m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // On a small screen the pane is lower than the longest help text.
+    m_helpArea = new QScrollArea(this);
+    m_helpArea->setWidgetResizable(true);
+    m_helpArea->setWidget(m_help);
+    m_helpArea->setFrameShape(QFrame::NoFrame);
+    m_helpArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_helpArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_helpArea->setFixedWidth(216 + m_helpArea->verticalScrollBar()->sizeHint().width());
+    m_helpArea->setBackgroundRole(QPalette::Window);
 
     m_toggleHelp = new QToolButton(this);
     m_toggleHelp->setObjectName(QStringLiteral("btnShowHideQWHelp"));
@@ -156,7 +167,7 @@ QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
     right->addWidget(m_text, 1);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
-    row->addWidget(m_help);
+    row->addWidget(m_helpArea);
     row->addWidget(m_toggleHelp);
     row->addLayout(right, 1);
 
@@ -188,11 +199,11 @@ QString QuickFillPane::channel() const {
 }
 
 bool QuickFillPane::helpVisible() const {
-    return !m_help->isHidden();
+    return !m_helpArea->isHidden();
 }
 
 void QuickFillPane::setHelpVisible(bool visible) {
-    m_help->setVisible(visible);
+    m_helpArea->setVisible(visible);
     m_toggleHelp->setText(visible ? QStringLiteral("<") : QStringLiteral(">"));
     m_toggleHelp->setToolTip(visible ? QStringLiteral("隐藏帮助信息")
                                      : QStringLiteral("显示帮助信息"));

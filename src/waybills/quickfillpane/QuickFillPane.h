@@ -8,6 +8,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -56,6 +57,7 @@ private:
     void showPlaceholder();
 
     QLabel* m_help;
+    QScrollArea* m_helpArea;
     QToolButton* m_toggleHelp;
     QComboBox* m_channels;
     QPlainTextEdit* m_text;
