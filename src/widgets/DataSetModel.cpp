@@ -95,7 +95,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int f = fieldOfColumn(index.column());
     if (role != Qt::EditRole || !m_ds || f < 0 || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    m_ds->moveTo(index.row());
+    // Moving would leave the row, dropping a new one nothing was typed into yet.
+    if (index.row() != m_ds->recNo())
+        m_ds->moveTo(index.row());
     if (m_ds->recNo() != index.row())
         return false;
     m_ds->setValue(m_ds->field(f).name, value);

@@ -111,6 +111,13 @@ TEST_F(DataSetGrid, EditsWriteThroughTheDataSet)
     ds.post();
     EXPECT_EQ(rows("select qty from expressList where FNo='C3'"), QStringList{"7"});
 
+    // Typing into a row just appended keeps the row.
+    ds.append();
+    ASSERT_TRUE(model.setData(model.index(3, fnoCol), "D4"));
+    EXPECT_EQ(ds.state(), DataSet::State::Insert);
+    ds.post();
+    EXPECT_EQ(rows("select FNo from expressList where FNo='D4'"), QStringList{"D4"});
+
     ds.setReadOnly(true);
     EXPECT_FALSE(model.setData(model.index(0, fnoCol), "X"));
     EXPECT_FALSE(model.flags(model.index(0, fnoCol)) & Qt::ItemIsEditable);

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -29,6 +31,13 @@ protected:
                 return b;
         ADD_FAILURE() << text;
         return nullptr;
+    }
+    // Types into the cell the row buttons opened.
+    void type(TfrmQuickWayDefine& dialog, const QString& text) {
+        auto* grid = dialog.findChild<QTableView*>("gridQW");
+        auto* cell = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(cell, nullptr) << "no cell open for typing";
+        cell->setText(text);
     }
     bool enabled(TfrmQuickWayDefine& dialog, const char* button) {
         return dialog.findChild<QPushButton*>(QString::fromLatin1(button))->isEnabled();
@@ -108,18 +117,18 @@ TEST_F(QuickWayDefineTest, RowsAreWrittenByChannelAndRowNumber) {
     ExecSQL("insert into QuickWayDefine(FName,FRow,FDefine,isDefault) values "
             "('mine',1,'{0}',1),('other',1,'x',0),('other',2,'y',0)");
     TfrmQuickWayDefine dialog("mine");
+    dialog.show();
     DataSet& qry = dialog.qryQW();
     rowButton(dialog, "增加行")->click();
     EXPECT_EQ(qry.value("FRow").toInt(), 2);
     EXPECT_FALSE(rowButton(dialog, "增加行")->isEnabled());
-    EXPECT_TRUE(rowButton(dialog, "保存修改")->isEnabled());
-    qry.setValue("FDefine", "{1}");
+    type(dialog, "{1}");
     rowButton(dialog, "保存修改")->click();
     EXPECT_EQ(rows("mine"), "1:{0}:1 2:{1}:1") << "a row of the default channel is default";
 
     qry.first();
     rowButton(dialog, "修改行")->click();
-    qry.setValue("FDefine", "{10}");
+    type(dialog, "{10}");
     rowButton(dialog, "保存修改")->click();
     EXPECT_EQ(rows("mine"), "1:{10}:1 2:{1}:1");
     EXPECT_EQ(rows("other"), "1:x:0 2:y:0");
@@ -144,9 +153,8 @@ TEST_F(QuickWayDefineTest, RowsAreWrittenByChannelAndRowNumber) {
     EXPECT_EQ(rows("mine"), "1:{1}:1");
 
     // An edit still open is not lost when the dialog closes.
-    dialog.show();
-    qry.edit();
-    qry.setValue("FDefine", "{4}");
+    rowButton(dialog, "修改行")->click();
+    type(dialog, "{4}");
     dialog.close();
     EXPECT_EQ(rows("mine"), "1:{4}:1");
 }
