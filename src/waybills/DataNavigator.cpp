@@ -1,7 +1,10 @@
 #include "waybills/DataNavigator.h"
 
 #include "core/ShowAppException.h"
+#include "widgets/DataSetModel.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -42,9 +45,25 @@ QToolButton* DataNavigator::button(Button which) const {
     return nullptr;
 }
 
+void DataNavigator::commitOpenCells(bool keepTyping) {
+    for (QAbstractItemView* view : window()->findChildren<QAbstractItemView*>()) {
+        const auto* model = qobject_cast<DataSetModel*>(view->model());
+        const QModelIndex cell = view->currentIndex();
+        QWidget* editor = view->indexWidget(cell);
+        if (!model || model->dataSet() != m_ds || !editor)
+            continue;
+        // What the delegate itself does when its cell loses the focus.
+        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(cell);
+        if (keepTyping)
+            emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void DataNavigator::act(Button which) {
     if (!m_ds)
         return;
+    commitOpenCells(which != Cancel);
     // The buttons report like every window does: the message box of the
     // error, and silence for a declined question.
     try {

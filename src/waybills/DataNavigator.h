@@ -17,6 +17,10 @@ public:
 
     DataNavigator(DataSet* dataSet, QList<Button> buttons, QWidget* parent = nullptr);
     QToolButton* button(Button which) const;
+    // Hands a cell still being typed in, in a grid of the same data set,
+    // to its row. The buttons take no focus, so the cell keeps it and the
+    // typing would reach the row only after the button's action.
+    void commitOpenCells(bool keepTyping = true);
 
 signals:
     // After a button's action, also when it failed (its message was shown)

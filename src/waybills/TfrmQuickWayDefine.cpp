@@ -112,10 +112,6 @@ TfrmQuickWayDefine::TfrmQuickWayDefine(const QString& channel, QWidget* parent) 
         m_buttons->button(r.button)->setToolTip(QString::fromUtf8(r.hint));
     }
     col->addWidget(m_buttons);
-    // The row buttons take no focus, so a cell still open would keep what
-    // was typed from the row being saved.
-    connect(m_buttons->button(B::Post), &QToolButton::pressed, this,
-            &TfrmQuickWayDefine::commitTyping);
     // A new or edited row is typed at once, without a click on the cell.
     connect(m_buttons, &DataNavigator::actionDone, this, [this](DataNavigator::Button b) {
         if ((b == B::Insert || b == B::Edit) && m_rows.recNo() >= 0) {
@@ -223,15 +219,8 @@ void TfrmQuickWayDefine::comBoxQWChange() {
                                                                            : QStringLiteral("否")));
 }
 
-void TfrmQuickWayDefine::commitTyping() {
-    const QModelIndex cell = m_grid->currentIndex();
-    // Leaving the cell hands its text to the row, as a click elsewhere does.
-    if (cell.isValid() && m_grid->indexWidget(cell))
-        m_grid->setCurrentIndex(cell.siblingAtColumn(cell.column() == 0 ? 1 : 0));
-}
-
 void TfrmQuickWayDefine::postPending() {
-    commitTyping();
+    m_buttons->commitOpenCells();
     if (m_rows.isActive())
         m_rows.post();
 }

@@ -34,7 +34,6 @@ public:
 private:
     void FillChannels(const QString& wanted);
     void comBoxQWChange();
-    void commitTyping();
     // A row being edited is written before the rows are left.
     void postPending();
     void qryQWNewRecord(DataSet& ds);
