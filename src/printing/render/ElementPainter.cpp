@@ -2,7 +2,6 @@
 
 #include "printing/barcode/BarcodePainter.h"
 #include "printing/render/PrintFonts.h"
-#include "printing/render/TextLayoutCache.h"
 #include "printing/template/Template.h"
 
 #include <QFontMetrics>
@@ -62,8 +61,7 @@ double averageCharWidth(const QPainter& p) {
 // drawText clips to the rectangle by itself when the text overflows it; a clip
 // of our own around every label would cost the PDF writer a saved graphics
 // state per label and change nothing on paper.
-void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text,
-                     TextLayoutCache* layouts) {
+void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text) {
     if (rect.width() <= 0 || rect.height() <= 0 || text.isEmpty())
         return;
     QTextOption option(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
@@ -75,10 +73,7 @@ void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& t
     QString shown = text;
     if (flags & Qt::TextSingleLine)
         shown.replace(u'\r', u' ').replace(u'\n', u' ');
-    if (layouts)
-        layouts->draw(p, QRectF(rect), shown, option);
-    else
-        p.drawText(QRectF(rect), shown, option);
+    p.drawText(QRectF(rect), shown, option);
 }
 
 // Text elements set the font and colour they draw with and leave them set:
@@ -189,7 +184,7 @@ void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, co
     }
     drawClippedText(m_painter, r,
                     int(horizontal(label.alignment) | vertical(label.layout)) | Qt::TextWordWrap,
-                    text, m_layouts);
+                    text);
 }
 
 void ElementPainter::picture(const QRect& rect, const QImage& image) {
@@ -227,7 +222,7 @@ void ElementPainter::gridCellText(const TemplateGrid& grid, int column, const QR
     drawClippedText(m_painter, padded(cell),
                     int(horizontal(grid.columns[size_t(column)].align) | Qt::AlignVCenter) |
                         Qt::TextWordWrap,
-                    text, m_layouts);
+                    text);
 }
 
 int ElementPainter::gridRowBottom(const TemplateGrid& grid, int row) const {
@@ -235,8 +230,7 @@ int ElementPainter::gridRowBottom(const TemplateGrid& grid, int row) const {
 }
 
 void ElementPainter::title(const QRect& cell, int align, const QString& text) {
-    drawClippedText(m_painter, padded(cell), align | Qt::AlignVCenter | Qt::TextSingleLine, text,
-                    m_layouts);
+    drawClippedText(m_painter, padded(cell), align | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {

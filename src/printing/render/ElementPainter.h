@@ -5,7 +5,6 @@
 #include <QString>
 
 class QPainter;
-class TextLayoutCache;
 struct TemplateBox;
 struct TemplateLabel;
 struct TemplateGrid;
@@ -41,10 +40,6 @@ public:
     // element can be found and placed even where nothing of it prints.
     void setDesignMode(bool on) { m_design = on; }
     bool designMode() const { return m_design; }
-
-    // Texts are laid out through `layouts`, which outlives the painter and
-    // keeps them for the pages to come; without one each is laid out anew.
-    void setTextLayouts(TextLayoutCache* layouts) { m_layouts = layouts; }
 
     // A rectangle shrunk by the padding every printed text or picture keeps
     // from its frame: 5 device pixels left and right, 1 at top and bottom.
@@ -83,5 +78,4 @@ private:
     QPainter& m_painter;
     DeviceMapping m_map;
     bool m_design = false;
-    TextLayoutCache* m_layouts = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "printing/barcode/BarcodePainter.h"
 #include "printing/render/ElementPainter.h"
 #include "printing/render/PrintFonts.h"
-#include "printing/render/TextLayoutCache.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/Template.h"
 
@@ -292,11 +291,9 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
     int row = 0;
     int copies = 0;
     std::optional<QString> lastGroup;
-    TextLayoutCache layouts;
     for (;;) {
         const DeviceMapping map{m_scaleX, m_scaleY, m_pageRect.left(), m_slotTop, m_lineWidth};
         ElementPainter elements(painter, map);
-        elements.setTextLayouts(&layouts);
 
         if (grid && grouping && !empty) {
             const QString value = groupValue(row);
