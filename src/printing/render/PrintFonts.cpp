@@ -1,8 +1,11 @@
 #include "printing/render/PrintFonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QList>
 #include <QPaintDevice>
 #include <QStringList>
+#include <QTextLayout>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +64,37 @@ void InstallPrintFontSubstitutions() {
 
 namespace {
 
+// The glyphs and their places of a probe text laid out in `font`.
+QList<qreal> probeLayout(const QFont& font) {
+    // Kerning pairs, ligatures and the marks and digits waybills carry.
+    static const QString probe = QStringLiteral(
+        "AVAWAYATAVLTLVLWLYPAFAT.Y.V,W,TaTeToTrVaVeVoWaWeWoYaYeYoKOffifflffifflfjst "
+        "Th 1/2 1-2 3.4 (A) \"A\" 'A' r. y, f) -- \u2014 \u00bd 收件人：（北京）《书》，。！");
+    QTextLayout layout(probe, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<qreal> result;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes())
+            result << glyph;
+        for (const QPointF& p : run.positions())
+            result << p.x() << p.y();
+    }
+    return result;
+}
+
+// Shaping (OpenType kerning, ligatures) takes about a sixth of a batch's
+// time, and the faces waybills print in mostly have nothing for it to do on
+// such texts. It is left out only where the probe lands glyph for glyph the
+// same without it, so no text moves.
+void skipShapingWhereAlike(QFont& font) {
+    QFont unshaped = font;
+    unshaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    if (probeLayout(unshaped) == probeLayout(font))
+        font = unshaped;
+}
+
 QFont makePrintFont(const QString& name, int height, int style, double scale) {
     QFont font;
     QStringList families;
@@ -87,6 +121,7 @@ QFont makePrintFont(const QString& name, int height, int style, double scale) {
             em = height * 100.0 / cell;
     }
     font.setPixelSize(std::max(1, int(std::lround(em * scale))));
+    skipShapingWhereAlike(font);
     return font;
 }
 
