@@ -71,7 +71,8 @@ QString TfrmVchFmt::ResolveName(const QString& name, const QString& displayForma
             index = dataSet->fieldIndex(name);
         if (index >= 0) {
             const DataSet::Field& f = dataSet->field(index);
-            const QVariant v = dataSet->isEmpty() ? QVariant() : dataSet->value(f.name);
+            const QVariant v =
+                dataSet->isEmpty() ? QVariant() : dataSet->value(dataSet->recNo(), index);
             return ValueText::formulaValue(f, v, displayFormat);
         }
     }
