@@ -132,6 +132,27 @@ TEST_F(BillListTest, LifeCycleOfAWaybillThroughTheWindow) {
     EXPECT_EQ(count("select count(*) from expressList"), 1);
 }
 
+// Looking at the list, even deleting some of it, never drops what is being typed.
+TEST_F(BillListTest, TypedWaybillSurvivesAVisitToTheList) {
+    open();
+    type("toName", "王五");
+    window->showBrowsePage();
+    window->editor().BulkChanged = true; // as after a bulk delete
+    window->showEntryPage();
+    EXPECT_EQ(edit("toName")->text(), "王五");
+    EXPECT_TRUE(window->editor().isInserting());
+
+    click("dbBBtnSave");
+    const QString id = window->editor().LastSavedID;
+    type("toName", "赵六");
+    window->showBrowsePage();
+    window->editor().BulkChanged = true;
+    window->showEntryPage();
+    EXPECT_EQ(edit("toName")->text(), "赵六");
+    click("dbBBtnSave");
+    EXPECT_EQ(stored(id, "toName"), "赵六");
+}
+
 TEST_F(BillListTest, KeyboardAloneEntersAWaybill) {
     open();
     // Ctrl+N starts another waybill after a save; Enter walks the fields.

@@ -2,11 +2,11 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
-#include "core/SqlCondition.h"
 #include "core/IniFile.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
 
@@ -216,6 +216,10 @@ void WaybillEditor::entryPageShown() {
             LoadEditRecord(QString());
         return;
     }
+    // A waybill being typed is never dropped for the browse list's current
+    // one: the flag stays for when it is saved or cancelled.
+    if (isEditing())
+        return;
     const bool browseHasRows = m_browse.hasRows && m_browse.hasRows();
     if (BulkChanged || !browseHasRows || !m_edit.isActive()) {
         BulkChanged = false;
@@ -244,9 +248,10 @@ void WaybillEditor::qryEditNewRecord() {
                 index = i;
         setSenderIndex(index);
     } else {
-        const QVariant def = GetFieldValue(
-            QStringLiteral("isDefault"), SqlCondition(QStringLiteral("=1")), QStringLiteral("top 1 ID"),
-            SqlCondition(QStringLiteral("order by ID")), QStringLiteral("fromInfo"), QMetaType::Int);
+        const QVariant def =
+            GetFieldValue(QStringLiteral("isDefault"), SqlCondition(QStringLiteral("=1")),
+                          QStringLiteral("top 1 ID"), SqlCondition(QStringLiteral("order by ID")),
+                          QStringLiteral("fromInfo"), QMetaType::Int);
         for (int i = 0; i < m_senders.size(); ++i)
             if (def.toInt() != 0 && m_senders.at(i).key.toInt() == def.toInt())
                 setSenderIndex(i);
@@ -259,9 +264,10 @@ void WaybillEditor::qryEditNewRecord() {
     if (m_companies.size() == 1) {
         selectCompany(0);
     } else if (!m_companies.isEmpty()) {
-        const QVariant def = GetFieldValue(
-            QStringLiteral("isDefault"), SqlCondition(QStringLiteral("=1")), QStringLiteral("top 1 id"),
-            SqlCondition(QStringLiteral("order by id")), QStringLiteral("shipType"), QMetaType::Int);
+        const QVariant def =
+            GetFieldValue(QStringLiteral("isDefault"), SqlCondition(QStringLiteral("=1")),
+                          QStringLiteral("top 1 id"), SqlCondition(QStringLiteral("order by id")),
+                          QStringLiteral("shipType"), QMetaType::Int);
         int index = 0;
         for (int i = 0; i < m_companies.size(); ++i)
             if (def.toInt() != 0 && m_companies.at(i).key.toInt() == def.toInt())
@@ -496,14 +502,13 @@ QString WaybillEditor::proposedNumber(const QVariant& company) const {
     }
     case 3: {
         const QDate today = QDate::currentDate();
-        const int count =
-            GetFieldValue(QStringLiteral("FDate"),
-                          SqlCondition(QStringLiteral(">=? and FDate<=?"),
-                                       {QDateTime(today, QTime(0, 0, 0)),
-                                        QDateTime(today, QTime(23, 59, 59))}),
-                          QStringLiteral("count(*)+1"), SqlCondition(),
-                          QStringLiteral("expressList"), QMetaType::Int)
-                .toInt();
+        const int count = GetFieldValue(QStringLiteral("FDate"),
+                                        SqlCondition(QStringLiteral(">=? and FDate<=?"),
+                                                     {QDateTime(today, QTime(0, 0, 0)),
+                                                      QDateTime(today, QTime(23, 59, 59))}),
+                                        QStringLiteral("count(*)+1"), SqlCondition(),
+                                        QStringLiteral("expressList"), QMetaType::Int)
+                              .toInt();
         return today.toString(QStringLiteral("yyyyMMdd")) +
                QString::number(count).rightJustified(4, u'0');
     }
@@ -540,10 +545,9 @@ bool WaybillEditor::step(bool forward) {
         values.clear();
     }
     extra += forward ? QStringLiteral(" order by id") : QStringLiteral(" order by id desc");
-    const QVariant found =
-        GetFieldValue(QString(), SqlCondition(), QStringLiteral("top 1 id"),
-                      SqlCondition(extra, values), QStringLiteral("expressList"),
-                      QMetaType::QVariant);
+    const QVariant found = GetFieldValue(QString(), SqlCondition(), QStringLiteral("top 1 id"),
+                                         SqlCondition(extra, values), QStringLiteral("expressList"),
+                                         QMetaType::QVariant);
     const bool ok = !found.isNull() && found.isValid();
     (forward ? m_nextFound : m_priorFound) = ok;
     (forward ? m_priorFound : m_nextFound) = true;
