@@ -1028,6 +1028,22 @@ void DataSet::rollbackUpdates()
     }
 }
 
+void DataSet::appendStoredRow(const QVariantList& values)
+{
+    checkCanModify(*this);
+    checkBrowseMode(*this);
+    Row r;
+    r.values = QVector<QVariant>(values.begin(), values.end());
+    r.values.resize(d->fields.size());
+    const int at = int(d->rows.size());
+    d->rows.push_back(r);
+    if (d->cached)
+        d->baseline.push_back(r);
+    if (!d->disable)
+        emit rowInserted(at);
+    moveTo(at);
+}
+
 void DataSet::cancelUpdates()
 {
     if (!d->active || !d->cached)

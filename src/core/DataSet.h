@@ -141,6 +141,10 @@ public:
     // caller whose surrounding transaction was rolled back afterwards, so
     // that saving again writes them again.
     void rollbackUpdates();
+    // Adds at the end a row that was written to the base table by other
+    // means, as stored: the cached changes of the other rows stay pending,
+    // and cancelling them keeps this row. The new row becomes current.
+    void appendStoredRow(const QVariantList& values);
 
     // Suspends the change signals while a window walks the rows.
     void disableControls();

@@ -4,6 +4,7 @@
 #include "core/DataRoutines.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
+#include "core/Settings.h"
 #include "core/ShowAppException.h"
 #include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
@@ -14,6 +15,8 @@
 #include "waybills/TfrmQuickWayDefine.h"
 #include "waybills/TfrmtoInfo.h"
 #include "waybills/browse/BrowsePage.h"
+#include "waybills/custom/UserColumnGrid.h"
+#include "waybills/custom/UserColumnGrids.h"
 #include "waybills/logic/WaybillPrinting.h"
 #include "waybills/quickfillpane/QuickFillPane.h"
 #include "widgets/DataSetModel.h"
@@ -111,6 +114,7 @@ TfrmBillList::TfrmBillList(QWidget* parent) : TfrmMDIChildBase(parent) {
                             [this] { RefreshAndLocate(m_browse, QStringLiteral("ID")); }});
 
     ApplyDefaultBrowseFilter();
+    m_customGrids->buildItemColumns();
     connect(pgctlMain, &QTabWidget::currentChanged, this, &TfrmBillList::pgctlMainChange);
     showEntryPage();
     pgctlMainChange(0);
@@ -118,6 +122,7 @@ TfrmBillList::TfrmBillList(QWidget* parent) : TfrmMDIChildBase(parent) {
 }
 
 TfrmBillList::~TfrmBillList() {
+    m_customGrids->saveLayouts();
     m_browse.afterScroll = nullptr;
 }
 
@@ -437,10 +442,10 @@ QGroupBox* TfrmBillList::BuildCustom(QWidget* page) {
     box->setObjectName(QStringLiteral("gbCustom"));
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(4, 2, 4, 2);
-    gridEhcustom = new QTableView(box);
-    gridEhcustom->setObjectName(QStringLiteral("gridEhcustom"));
+    m_customGrids = new UserColumnGrids(m_editor, this, FormIniFileName(objectName()));
+    gridEhcustom = m_customGrids->gridEhcustom();
+    gridEhcustom->setParent(box);
     gridEhcustom->setFixedHeight(70);
-    gridEhcustom->verticalHeader()->hide();
     col->addWidget(gridEhcustom);
     return box;
 }
@@ -458,9 +463,8 @@ QWidget* TfrmBillList::BuildBottom(QWidget* page) {
     dcol->setContentsMargins(2, 2, 2, 2);
     dcol->addWidget(
         new QLabel(QStringLiteral(">单击标题栏可进行定义，右键菜单可打印、导出等"), detail));
-    auto* gridEhDetail = new QTableView(detail);
-    gridEhDetail->setObjectName(QStringLiteral("gridEhDetail"));
-    dcol->addWidget(gridEhDetail, 1);
+    dcol->addWidget(m_customGrids->gridEhDetail(), 1);
+    dcol->addWidget(m_customGrids->detailFooter());
     pgCtlBottom->addTab(quick, QStringLiteral("快速通道"));
     pgCtlBottom->addTab(detail, QStringLiteral("发货明细"));
     const bool anyDetail =
@@ -559,23 +563,6 @@ void TfrmBillList::dsEditStateChange() {
     dbBBtnCancel->setEnabled(editing);
     btnPrint->setEnabled(editing || hasRow);
     btnPreview->setEnabled(editing || hasRow);
-    if (!m_customModel && m_editor.qryEdit().isActive()) {
-        // The grid of user-defined items shows only those columns of the
-        // editor's row; calculated ones are the database's to fill.
-        DataSet& ds = m_editor.qryEdit();
-        for (int i = 0; i < ds.fieldCount(); ++i) {
-            DataSet::Field& f = ds.field(i);
-            f.visible = false;
-            for (const auto& u : m_editor.userColumns())
-                if (u.name.compare(f.name, Qt::CaseInsensitive) == 0) {
-                    f.visible = true;
-                    f.displayLabel = u.caption;
-                    f.readOnly = u.fieldType == 3;
-                }
-        }
-        m_customModel = new DataSetModel(&ds, gridEhcustom);
-        gridEhcustom->setModel(m_customModel);
-    }
 }
 
 void TfrmBillList::FillCompanyCombo() {

@@ -22,6 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class UserColumnGrids;
 
 // "单据管理打印": the window of daily use, where waybills are entered and
 // browsed. The entry page is a view of the waybill editor; the browse page
@@ -89,7 +90,7 @@ private:
     WaybillEditor m_editor;
     DataSet m_browse;
     BrowsePage* m_browsePage = nullptr;
-    DataSetModel* m_customModel = nullptr;
+    UserColumnGrids* m_customGrids = nullptr;
 
     QTabWidget* pgctlMain = nullptr;
     QWidget* tsIn = nullptr;

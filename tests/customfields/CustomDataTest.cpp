@@ -14,13 +14,6 @@
 
 namespace {
 
-void Define(const char* table, const char* field, const char* caption, const char* dataType,
-            int fieldType) {
-    ExecSQLParams(QStringLiteral("insert into customField(tableName,fieldName,fieldCaption,"
-                                 "dataType,fieldType,expression)values(?,?,?,?,?,?)"),
-                  {table, field, QString::fromUtf8(caption), dataType, fieldType, ""});
-}
-
 QStringList Options(const QString& table) {
     QStringList out;
     QSqlQuery q = OpenQuery(QStringLiteral("select FCode,FName from ") + table +

@@ -66,4 +66,43 @@ TEST_F(AddWaybillCli, QuestionsFailUnlessAnsweredInAdvance) {
     EXPECT_EQ(waybills().size(), 3);
 }
 
+// User-defined columns are given by name or by caption; calculated ones are
+// worked out as the window's save does, and a broken expression stores nothing.
+TEST_F(AddWaybillCli, UserColumnsByNameOrCaptionWithTheirCalculations) {
+    TdmMain::openConnection(DbFileName);
+    ExecSQL("insert into customField(tableName,fieldName,fieldCaption,dataType,fieldType,"
+            "expression) values('expressList','user_aaaaaa','件数','Integer',0,'')");
+    ExecSQL("insert into customField(tableName,fieldName,fieldCaption,dataType,fieldType,"
+            "expression) values('expressList','user_bbbbbb','运费','Integer',3,"
+            "'iif([user_aaaaaa]>2,[user_aaaaaa]*10,5)')");
+    TdmMain::closeConnection();
+    const auto stored = [this](const QString& id) {
+        TdmMain::openConnection(DbFileName);
+        QSqlQuery q = OpenQuery("select user_aaaaaa,user_bbbbbb from expressList where ID=?", {id});
+        const QString row = q.next() ? q.value(0).toString() + '/' + q.value(1).toString() : "";
+        TdmMain::closeConnection();
+        return row;
+    };
+    struct Case {
+        const char* column;
+        const char* value;
+        const char* row;
+    };
+    const Case cases[] = {{"user_aaaaaa", "3", "3/30"}, {"件数", "1", "1/5"}};
+    for (const Case& c : cases) {
+        const CliRun r = add({"--yes", "toName=张三", QString::fromUtf8(c.column) + '=' + c.value});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(stored(r.out.section('\n', 0, 0).section('=', 1)), c.row) << c.column;
+    }
+
+    TdmMain::openConnection(DbFileName);
+    ExecSQL("update customField set expression='[user_aaaaaa]*' where fieldName='user_bbbbbb'");
+    TdmMain::closeConnection();
+    const CliRun bad = add({"--yes", "toName=张三", "件数=2"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains("自定义项目[运费]的运算表达式设置有误，错误信息为："))
+        << bad.err.toStdString();
+    EXPECT_EQ(waybills().size(), 3);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/DataRoutines.h"
 #include "core/DataSet.h"
 #include "core/Prompter.h"
+#include "waybills/logic/OptionTable.h"
 #include "widgets/DataSetModel.h"
 
 #include <QButtonGroup>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,15 +22,6 @@ namespace {
 
 const QString kCodeCaption = QStringLiteral("编码");
 const QString kNameCaption = QStringLiteral("可选项");
-
-// The option table's name comes from customField and is spliced into the
-// statement, so only a name of the program's own form that really is a
-// table gets there.
-bool IsOptionTable(const QString& name) {
-    static const QRegularExpression form(QStringLiteral("^user_[a-z]{6}$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return form.match(name).hasMatch() && TableExists(name);
-}
 
 } // namespace
 
@@ -191,7 +182,7 @@ void TfrmCustomData::ItemChoice(int index) {
     }
     m_qryData->close();
     // A column defined since the last start has no option table yet.
-    if (IsOptionTable(m_table)) {
+    if (OptionTable::isOptionTable(m_table)) {
         m_qryData->setSql(QStringLiteral("select * from ") + m_table +
                           QStringLiteral(" order by FCode"));
         m_qryData->setTableName(m_table);

@@ -3,12 +3,14 @@
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/IniFile.h"
+#include "core/JetExpression.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
+#include "waybills/logic/OptionTable.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -186,7 +188,7 @@ void WaybillEditor::setColumnValues(const QList<QPair<QString, QString>>& values
     QList<QPair<QString, QString>> rest;
     for (const auto& [name, value] : values) {
         // The first column, ID, is the database's to give.
-        const int field = m_edit.fieldIndex(name);
+        const int field = columnByNameOrCaption(name);
         if (field <= 0)
             throw AppError(QStringLiteral("没有名为“%1”的单据栏目").arg(name));
         const QString column = m_edit.field(field).name;
@@ -208,6 +210,27 @@ void WaybillEditor::setColumnValues(const QList<QPair<QString, QString>>& values
         setDate(date);
     for (const auto& [column, value] : rest)
         writeValue(column, value);
+}
+
+void WaybillEditor::ensureEditing() {
+    if (isEditing())
+        return;
+    if (holdsRow())
+        m_edit.edit();
+    else
+        append();
+}
+
+int WaybillEditor::listId() const {
+    return holdsRow() ? qMax(0, m_edit.value("ID").toInt()) : 0;
+}
+
+void WaybillEditor::takeOption(const QString& column, int id) {
+    if (id <= 0)
+        return;
+    const QVariant name = OptionTable::nameOf(column, id);
+    if (!name.isNull())
+        writeValue(column, name);
 }
 
 void WaybillEditor::entryPageShown() {
@@ -235,6 +258,7 @@ void WaybillEditor::qryEditAfterScroll() {
         fresh ? QDateTime() : StrToDateTimeDef(m_edit.value("FDate").toString());
     m_date = stored.isValid() ? stored.date() : QDate::currentDate();
     emit dateShown(m_date);
+    emit moved();
 }
 
 void WaybillEditor::qryEditNewRecord() {
@@ -399,7 +423,7 @@ void WaybillEditor::calculateColumns() {
             continue;
         try {
             ExecSQL(QStringLiteral("update ") + kEditTable + QStringLiteral(" set ") + u.name +
-                    QStringLiteral("=(") + u.expression + u')');
+                    QStringLiteral("=(") + JetExpression::toSql(u.expression) + u')');
         } catch (const AppError& e) {
             throw AppError(QStringLiteral("自定义项目[") + u.caption +
                            QStringLiteral("]的运算表达式设置有误，错误信息为：\r\r") + e.text());
@@ -413,7 +437,13 @@ void WaybillEditor::storeDetailLines(const QVariant& id, bool isNew) {
     m_detail->post();
     if (isNew) {
         ControlsDisabled quiet(*m_detail);
+        // Rewriting the owner is part of the save, not a change by the user.
         const DataSet::Handler check = std::exchange(m_detail->beforePost, nullptr);
+        const DataSet::Handler change = std::exchange(m_detail->beforeEdit, nullptr);
+        const auto restore = [&] {
+            m_detail->beforePost = check;
+            m_detail->beforeEdit = change;
+        };
         try {
             for (int row = 0; row < m_detail->recordCount(); ++row) {
                 m_detail->moveTo(row);
@@ -421,10 +451,10 @@ void WaybillEditor::storeDetailLines(const QVariant& id, bool isNew) {
                 m_detail->post();
             }
         } catch (...) {
-            m_detail->beforePost = check;
+            restore();
             throw;
         }
-        m_detail->beforePost = check;
+        restore();
     }
     m_detail->applyUpdates();
     try {
@@ -433,7 +463,7 @@ void WaybillEditor::storeDetailLines(const QVariant& id, bool isNew) {
                 continue;
             try {
                 ExecSQLParams(QStringLiteral("update expressDetail set ") + u.name +
-                                  QStringLiteral("=(") + u.expression +
+                                  QStringLiteral("=(") + JetExpression::toSql(u.expression) +
                                   QStringLiteral(") where listID=?"),
                               {id});
             } catch (const AppError& e) {
@@ -719,6 +749,18 @@ void WaybillEditor::addRecipientToBook(const std::function<bool(QString&)>& choo
 }
 
 // --- helpers --------------------------------------------------------------------------------
+
+// A caption is what the user knows a column by; the name wins where a
+// caption happens to equal another column's name.
+int WaybillEditor::columnByNameOrCaption(const QString& name) const {
+    const int byName = m_edit.fieldIndex(name);
+    if (byName >= 0)
+        return byName;
+    for (int i = 0; i < m_edit.fieldCount(); ++i)
+        if (WaybillColumns::caption(m_edit.field(i).name, m_userColumns) == name.trimmed())
+            return i;
+    return -1;
+}
 
 void WaybillEditor::writeValue(const QString& column, const QVariant& value) {
     if (!m_edit.isActive())

@@ -77,7 +77,17 @@ public:
     // "删除" with its question; false when declined.
     bool remove();
 
-    // Sets columns of the waybill by name, as typed into the window: the
+    // Puts the editor into edit state for a change that does not come from
+    // its own controls (a goods line, an option chosen); with no waybill in
+    // the editor a new one is started.
+    void ensureEditing();
+    // The ID the goods lines of the waybill carry: 0 while it has none.
+    int listId() const;
+    // Writes the option of row `id` of the column's option table into the
+    // column; an id of 0 or less (nothing chosen) changes nothing.
+    void takeOption(const QString& column, int id);
+
+    // Sets columns of the waybill by name or caption, as typed into the window: the
     // company (an ID or a name) as if chosen in the combo, so that a new
     // waybill gets its number, the date as if picked, then the rest. Every
     // name and company is checked first: on an unknown one nothing is set.
@@ -155,6 +165,8 @@ signals:
     void focusWanted(const QString& column);
     // The arrows may have changed their enabled state.
     void navigationChanged();
+    // The editor was opened or moved to another row (or to a new one).
+    void moved();
 
 private:
     void readCompanies();
@@ -162,6 +174,7 @@ private:
     void selectCompany(int index);
     void setSenderIndex(int index);
     void writeValue(const QString& column, const QVariant& value);
+    int columnByNameOrCaption(const QString& name) const;
 
     // The handlers of the editor's data set.
     void qryEditNewRecord();

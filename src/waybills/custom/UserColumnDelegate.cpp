@@ -1,0 +1,97 @@
+#include "waybills/custom/UserColumnDelegate.h"
+
+#include "waybills/custom/PickListCombo.h"
+#include "waybills/custom/UserColumnModel.h"
+#include "waybills/logic/OptionTable.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+constexpr int kPickList = 1;
+constexpr int kDataWindow = 2;
+} // namespace
+
+UserColumnDelegate::UserColumnDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+int UserColumnDelegate::kindOf(const QModelIndex& index) {
+    const auto* model = qobject_cast<const UserColumnModel*>(index.model());
+    const WaybillColumns::UserColumn* u = model ? model->userColumn(index.column()) : nullptr;
+    return u ? u->fieldType : 0;
+}
+
+QRect UserColumnDelegate::buttonRect(const QRect& cell) {
+    const int w = qMin(18, cell.width() / 2);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+QWidget* UserColumnDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    if (kindOf(index) != kPickList)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    const auto* model = qobject_cast<const UserColumnModel*>(index.model());
+    const QString table = model->userColumn(index.column())->name;
+    return new PickListCombo([table] { return OptionTable::names(table); }, parent);
+}
+
+void UserColumnDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<PickListCombo*>(editor))
+        combo->setEditText(index.data(Qt::EditRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void UserColumnDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                      const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<PickListCombo*>(editor)) {
+        if (combo->currentText() != index.data(Qt::EditRole).toString())
+            model->setData(index, combo->currentText());
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+}
+
+void UserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const int kind = kindOf(index);
+    if (kind != kPickList && kind != kDataWindow) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem text = option;
+    text.rect.setRight(buttonRect(option.rect).left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    QStyleOptionButton button;
+    button.rect = buttonRect(option.rect);
+    button.state = option.state & QStyle::State_Enabled;
+    button.palette = option.palette;
+    if (kind == kDataWindow)
+        button.text = QStringLiteral("…");
+    style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+    if (kind == kPickList) {
+        QStyleOption arrow = button;
+        arrow.rect = button.rect.adjusted(4, 4, -4, -4);
+        style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, option.widget);
+    }
+}
+
+bool UserColumnDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const int kind = kindOf(index);
+    if (event->type() == QEvent::MouseButtonRelease && (kind == kPickList || kind == kDataWindow)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            buttonRect(option.rect).contains(mouse->position().toPoint())) {
+            if (kind == kPickList)
+                emit dropDownPressed(index);
+            else
+                emit editButtonPressed(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class UserColumnModel;
+
+// Cells of user-defined columns by input kind: a pick list shows its
+// drop-down button and edits in a PickListCombo; a data-window column shows
+// an ellipsis button that asks for the option window; other kinds edit as
+// text (calculated ones not at all, the model makes them read-only).
+class UserColumnDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit UserColumnDelegate(QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    // The button at the right of a cell of a pick-list or data-window column.
+    static QRect buttonRect(const QRect& cell);
+
+signals:
+    // The drop-down button of a pick-list cell was pressed.
+    void dropDownPressed(const QModelIndex& index);
+    // The ellipsis button of a data-window cell was pressed.
+    void editButtonPressed(const QModelIndex& index);
+
+private:
+    static int kindOf(const QModelIndex& index);
+};
