@@ -66,12 +66,6 @@ QAction* GoodsDetailMenu::addEntry(QMenu* menu, const char* name, const QString&
                                    const std::function<void()>& handler) {
     QAction* a = menu->addAction(text);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [handler] {
-        try {
-            handler();
-        } catch (...) {
-            ShowAppException(std::current_exception());
-        }
-    });
+    connect(a, &QAction::triggered, this, [handler] { RunGuarded(handler); });
     return a;
 }

@@ -15,12 +15,13 @@ PickListCombo::PickListCombo(std::function<QStringList()> options, QWidget* pare
 void PickListCombo::showPopup() {
     const QString text = currentText();
     QStringList items;
-    try {
+    bool read = false;
+    RunGuarded([&] {
         items = m_options();
-    } catch (...) {
-        ShowAppException(std::current_exception());
+        read = true;
+    });
+    if (!read)
         return;
-    }
     if (items.isEmpty())
         items << QString();
     clear();

@@ -15,14 +15,6 @@
 
 namespace {
 
-void guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        ShowAppException(std::current_exception());
-    }
-}
-
 // The model column shown first.
 int header0(const QTableView* grid) {
     return grid->horizontalHeader()->logicalIndex(0);
@@ -112,11 +104,13 @@ void UserColumnGrids::detailRebuilt() {
 }
 
 void UserColumnGrids::gridEhcustomEditButtonClick(const QString& fieldName) {
-    guarded([&] { m_editor.takeOption(fieldName, TfrmCustomData::Choose(m_window, fieldName)); });
+    RunGuarded(
+        [&] { m_editor.takeOption(fieldName, TfrmCustomData::Choose(m_window, fieldName)); });
 }
 
 void UserColumnGrids::gridEhDetailEditButtonClick(const QString& fieldName) {
-    guarded([&] { m_lines->takeOption(fieldName, TfrmCustomData::Choose(m_window, fieldName)); });
+    RunGuarded(
+        [&] { m_lines->takeOption(fieldName, TfrmCustomData::Choose(m_window, fieldName)); });
 }
 
 // Lines are added from the keyboard, as in a sheet: Insert, Down on the last
@@ -137,7 +131,7 @@ bool UserColumnGrids::eventFilter(QObject* watched, QEvent* event) {
             lastColumn = header->logicalIndex(visual);
     const bool lastCell = lastRow && (!current.isValid() || current.column() == lastColumn);
     if (key == Qt::Key_Insert || (key == Qt::Key_Down && lastRow) || (enter && lastCell)) {
-        guarded([this] {
+        RunGuarded([this] {
             m_lines->qryDetail().append();
             const int row = m_lines->qryDetail().recNo();
             m_gridEhDetail->setCurrentIndex(

@@ -24,14 +24,6 @@ const QString kDeleteQuestion =
                    "2、如果您在打印格式设置里用到了该项目，那么您将必须重新调整打印格式！！！\r"
                    "3、如果其录入方式不是“直接输入”，那么与其关联的可选项数据也将丢失！！！");
 
-void guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        ShowAppException(std::current_exception());
-    }
-}
-
 } // namespace
 
 UserColumnTitleMenu::UserColumnTitleMenu(QWidget* window)
@@ -90,7 +82,7 @@ void UserColumnTitleMenu::nAddItemClick(bool redefine) {
     if (!m_titleGrid || !m_grids.contains(m_titleGrid))
         return;
     const GridInfo& info = m_grids[m_titleGrid];
-    guarded([&] {
+    RunGuarded([&] {
         m_opener(m_window, info.table, redefine ? m_clickedField : QString(), info.title,
                  info.usable ? info.usable() : QList<TfrmCustomField::UsableField>());
     });
@@ -100,7 +92,7 @@ void UserColumnTitleMenu::nDelItemClick() {
     if (!m_titleGrid || !m_grids.contains(m_titleGrid) || m_clickedField.isEmpty())
         return;
     const QString table = m_grids[m_titleGrid].table;
-    guarded([&] {
+    RunGuarded([&] {
         if (!Prompter::current().ask(kDeleteQuestion, QStringLiteral("询问")))
             return;
         ExecSQLParams(QStringLiteral("delete from customField where tableName=? and fieldName=?"),

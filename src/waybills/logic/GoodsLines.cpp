@@ -49,6 +49,10 @@ void GoodsLines::rebuild() {
     m_detail.setSql(QStringLiteral("select * from expressDetail where ListID=? order by ID"),
                     {fresh ? -1 : m_editor.qryEdit().value("ID").toInt()});
     m_detail.open();
+    // Print templates and exports know a line's values by their captions.
+    for (const WaybillColumns::UserColumn& u : std::as_const(m_columns))
+        if (DataSet::Field* f = m_detail.findField(u.name))
+            f->displayLabel = u.caption;
     emit rebuilt();
 }
 
