@@ -40,6 +40,9 @@ QVariant GetFieldValue(const QString& whereField, const SqlCondition& whereCondi
                        const QString& selectExpr, const SqlCondition& extraCondition,
                        const QString& table, QMetaType::Type type);
 double SumOfQuery(const DataSet& dataSet, const QString& expression, double defaultValue);
+// Several sums over the statement in one pass, in the order given.
+QList<double> SumsOfQuery(const DataSet& dataSet, const QStringList& expressions,
+                          double defaultValue);
 
 QString GetNextNo(const QString& table, const QString& field, const SqlCondition& extraCondition,
                   const QString& prefix);

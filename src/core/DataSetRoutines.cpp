@@ -126,16 +126,24 @@ bool IsDataSetEmpty(const DataSet* dataSet)
 
 double SumOfQuery(const DataSet& dataSet, const QString& expression, double defaultValue)
 {
+    return SumsOfQuery(dataSet, {expression}, defaultValue).value(0, defaultValue);
+}
+
+QList<double> SumsOfQuery(const DataSet& dataSet, const QStringList& expressions,
+                          double defaultValue)
+{
     // The statement keeps its letter case: its values are bound, and quoted
     // text inside it must stay as written.
     QString inner = dataSet.sql();
     const int order = outerOrderBy(inner);
     if (order >= 0)
         inner = inner.left(order);
-    const QString sql = QStringLiteral("select ") + expression + QStringLiteral(" from (") + inner +
-                        QStringLiteral(") as sumDS");
+    const QString sql = QStringLiteral("select ") + expressions.join(u',') +
+                        QStringLiteral(" from (") + inner + QStringLiteral(") as sumDS");
     QSqlQuery q = SqlExec(dataSet.connection(), sql, dataSet.params());
-    if (!q.next())
-        return defaultValue;
-    return q.value(0).toDouble();
+    QList<double> sums;
+    const bool row = q.next();
+    for (qsizetype i = 0; i < expressions.size(); ++i)
+        sums << (row ? q.value(int(i)).toDouble() : defaultValue);
+    return sums;
 }

@@ -185,9 +185,11 @@ QWidget* BrowsePage::BuildFilterPanel() {
     comBoxFilter->setObjectName(QStringLiteral("comBoxFilter"));
     comBoxFilter->setMaxVisibleItems(8);
     comBoxFilter->setMinimumWidth(140);
+    comBoxFilter->setMaximumWidth(260);
+    comBoxFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(comBoxFilter, &QComboBox::currentIndexChanged, this,
             [this] { RunGuarded([this] { comBoxFilterChange(); }); });
-    left->addWidget(comBoxFilter, 0, 1);
+    left->addWidget(comBoxFilter, 0, 1, Qt::AlignLeft);
 
     // One value input at a time, in the same place.
     auto* inputs = new QHBoxLayout();
@@ -449,14 +451,18 @@ void BrowsePage::updateFooter() {
     const int numberColumn = m_model->columnOfField(QStringLiteral("FNo"));
     if (numberColumn >= 0)
         texts.insert(numberColumn, QString::number(m_browse.recordCount()));
-    for (const QString& column : m_filter.numericColumns()) {
-        const int at = m_model->columnOfField(column);
-        if (at < 0)
-            continue;
-        QString sum = QString::number(
-            SumOfQuery(m_browse, QStringLiteral("sum(") + column + u')', 0), 'f', 2);
+    // One pass over the statement for all sums.
+    QStringList columns, sums;
+    for (const QString& column : m_filter.numericColumns())
+        if (m_model->columnOfField(column) >= 0) {
+            columns << column;
+            sums << QStringLiteral("sum(") + column + u')';
+        }
+    const QList<double> values = sums.isEmpty() ? QList<double>() : SumsOfQuery(m_browse, sums, 0);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        QString sum = QString::number(values[i], 'f', 2);
         ApplyDisplayFormat(sum, QStringLiteral("#,##0.00"));
-        texts.insert(at, sum);
+        texts.insert(m_model->columnOfField(columns[i]), sum);
     }
     footer->setTexts(texts);
 }
