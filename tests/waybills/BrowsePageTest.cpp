@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "core/SqlSavepoint.h"
 #include "printing/template/ExampleTemplate.h"
 #include "printing/template/TemplateStore.h"
 #include "waybills/TfrmBillList.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -302,6 +304,15 @@ TEST_F(BrowsePageTest, PrintingFromTheEntryPageStoresTheWaybillFirst) {
     EXPECT_TRUE(text.contains("上海|浦东@世纪大道1号")) << text.toStdString();
     EXPECT_TRUE(text.contains("赵六"));
 
+    // Setting up the template prints nothing and stores nothing.
+    editor.append();
+    editor.qryEdit().setValue("toName", "孙七");
+    const int stored = count("select count(*) from expressList");
+    QTest::mouseClick(find<QPushButton>("btnSet"), Qt::LeftButton);
+    EXPECT_EQ(count("select count(*) from expressList"), stored);
+    EXPECT_TRUE(editor.isInserting());
+    editor.cancel();
+
     // Without any template the buttons say where to make one.
     ExecSQL("delete from fmtType");
     window.reset();
@@ -310,6 +321,25 @@ TEST_F(BrowsePageTest, PrintingFromTheEntryPageStoresTheWaybillFirst) {
     QTest::mouseClick(find<QPushButton>("btnPreview"), Qt::LeftButton);
     EXPECT_EQ(prompts->last().text, "请先进入“管理”界面新增一种打印格式后再做此操作！");
     BrowsePage::Output = {};
+}
+
+TEST_F(BrowsePageTest, ColumnsAreFittedOnlyForShortLists) {
+    open();
+    QHeaderView* header = grid->horizontalHeader();
+    auto* model = qobject_cast<DataSetModel*>(grid->model());
+    EXPECT_NE(header->sectionSize(model->columnOfField("toAdd")), header->defaultSectionSize());
+    {
+        SqlSavepoint transaction;
+        for (int i = 0; i < 1000; ++i)
+            addWaybill(1, QString::number(i), "很长很长很长很长很长的收件人姓名");
+        transaction.commit();
+    }
+    window.reset();
+    open();
+    model = qobject_cast<DataSetModel*>(grid->model());
+    header = grid->horizontalHeader();
+    EXPECT_EQ(model->rowCount(), 1004);
+    EXPECT_EQ(header->sectionSize(model->columnOfField("toName")), header->defaultSectionSize());
 }
 
 } // namespace
