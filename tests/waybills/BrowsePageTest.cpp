@@ -108,6 +108,16 @@ protected:
         auto* model = qobject_cast<DataSetModel*>(grid->model());
         return window->findChild<GridFooter*>()->text(model->columnOfField(column));
     }
+    // A context menu entry, as chosen from the menu.
+    void trigger(const QString& text) {
+        int found = 0;
+        for (QAction* a : page->findChildren<QAction*>())
+            if (a->text() == text) {
+                a->trigger();
+                ++found;
+            }
+        EXPECT_EQ(found, 1) << text.toStdString();
+    }
     void select(const QList<int>& rows) {
         grid->clearSelection();
         for (int r : rows)
@@ -203,15 +213,14 @@ TEST_F(BrowsePageTest, DeletingTheSelectionTakesTheGoodsLinesAlong) {
     open();
     select({0, 1}); // SF0003 (ID 1) and YT0001 (ID 2)
     prompts->answerNo();
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    trigger("删除选中单据");
     EXPECT_EQ(prompts->last().text, "确认要删除选中的单据吗？删除后将不可恢复。");
     EXPECT_EQ(prompts->last().caption, "询问");
     EXPECT_EQ(count("select count(*) from expressList"), 5);
 
     select({0, 1});
     prompts->answerYes();
-    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    trigger("删除选中单据");
     EXPECT_EQ(count("select count(*) from expressList where ID in (1,2)"), 0);
     EXPECT_EQ(count("select count(*) from expressDetail where ListID in (1,2)"), 0);
     EXPECT_EQ(count("select count(*) from expressDetail"), 1);
@@ -225,9 +234,7 @@ TEST_F(BrowsePageTest, TrackingOpensOnlyWebAddresses) {
     open();
     const auto trace = [&](int row) {
         grid->setCurrentIndex(grid->model()->index(row, 0));
-        for (QAction* a : page->findChildren<QAction*>())
-            if (a->text() == "快件跟踪")
-                a->trigger();
+        trigger("快件跟踪");
     };
     trace(0); // 顺丰 with its address
     ASSERT_EQ(opened.size(), 1);
@@ -340,6 +347,22 @@ TEST_F(BrowsePageTest, ColumnsAreFittedOnlyForShortLists) {
     header = grid->horizontalHeader();
     EXPECT_EQ(model->rowCount(), 1004);
     EXPECT_EQ(header->sectionSize(model->columnOfField("toName")), header->defaultSectionSize());
+}
+
+TEST_F(BrowsePageTest, FindGoesToTheNextRowShowingTheText) {
+    open();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    const auto find = [&](const QString& text) {
+        prompts->answerText(text);
+        trigger("查找");
+        return shown("单号").at(grid->currentIndex().row());
+    };
+    EXPECT_EQ(find("张三"), "SF0005"); // the row after the current one first
+    EXPECT_EQ(find("张三"), "SF0003"); // then round from the top
+    EXPECT_EQ(find("o'n"), "YT0001") << prompts->texts().join("/").toStdString();
+    prompts->clear();
+    EXPECT_EQ(find("没有的人"), "YT0001");
+    EXPECT_EQ(prompts->last().text, "没有找到“没有的人”。");
 }
 
 } // namespace

@@ -372,6 +372,9 @@ void BrowsePage::BuildMenu() {
     nSelExpressAll =
         ppMenuExp_B->addAction(QStringLiteral("全选"), gridEhList, &QTableView::selectAll);
     nSelExpressAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    QAction* find = ppMenuExp_B->addAction(QStringLiteral("查找"), this,
+                                           [this] { RunGuarded([this] { findInList(); }); });
+    find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     ppMenuExp_B->addSeparator();
     nTraceExpress = ppMenuExp_B->addAction(
         QStringLiteral("快件跟踪"), this, [this] { RunGuarded([this] { nTraceExpressClick(); }); });
@@ -671,6 +674,34 @@ void BrowsePage::ndelSelsListClick() {
     m_editor.BulkChanged = true;
     gridEhList->clearSelection();
     refreshKeepingRow();
+}
+
+// Ctrl+F: the next row, after the current one and round again from the
+// top, that shows the text in any of its columns.
+void BrowsePage::findInList() {
+    if (!m_browse.isActive() || m_browse.isEmpty())
+        return;
+    QString text = m_lastFind;
+    if (!Prompter::current().getText(QStringLiteral("查找"), QStringLiteral("请输入要查找的内容："),
+                                     text) ||
+        text.trimmed().isEmpty())
+        return;
+    m_lastFind = text;
+    const int rows = m_model->rowCount();
+    const int start = std::max(0, gridEhList->currentIndex().row());
+    for (int step = 1; step <= rows; ++step) {
+        const int row = (start + step) % rows;
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            if (gridEhList->isColumnHidden(column) ||
+                !m_model->index(row, column).data().toString().contains(text, Qt::CaseInsensitive))
+                continue;
+            gridEhList->setCurrentIndex(m_model->index(row, column));
+            gridEhList->scrollTo(gridEhList->currentIndex());
+            return;
+        }
+    }
+    Prompter::current().inform(QStringLiteral("没有找到“") + text + QStringLiteral("”。"),
+                               QStringLiteral("提示"));
 }
 
 void BrowsePage::nTraceExpressClick() {

@@ -85,11 +85,13 @@ private:
     void nEditCurrentBillClick();
     void ndelSelsListClick();
     void nTraceExpressClick();
+    void findInList();
     QVariantList listedIds(bool onlySelected) const;
 
     DataSet& m_browse;
     WaybillEditor& m_editor;
     BrowseFilter m_filter;
+    QString m_lastFind;
     DataSetModel* m_model = nullptr;
 
     QPushButton* btnRefresh = nullptr;
