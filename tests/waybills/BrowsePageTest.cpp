@@ -6,6 +6,7 @@
 #include "waybills/TfrmBillList.h"
 #include "waybills/browse/BrowsePage.h"
 #include "waybills/browse/GridFooter.h"
+#include "waybills/logic/WaybillPrinting.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/SortGridByTitle.h"
 
@@ -55,6 +56,13 @@ protected:
         add(1, "SF0005", "张三丰", now.addDays(-4), 1000);
         add(1, "SF0002", "李四", now.addDays(-6), 3.25);
         add(2, "YT0004", "王五", now.addDays(-20), 7);
+    }
+    void TearDown() override {
+        // The page's hooks are process-wide: put them back for the next test.
+        window.reset();
+        BrowsePage::OpenUrl = nullptr;
+        BrowsePage::Output = {};
+        EditorFixture::TearDown();
     }
     int add(int company, const QString& no, const QString& toName, const QDateTime& date,
             double fee) {
@@ -250,7 +258,6 @@ TEST_F(BrowsePageTest, TrackingOpensOnlyWebAddresses) {
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(prompts->last().text.contains("file:///etc/passwd?"))
         << prompts->last().text.toStdString();
-    BrowsePage::OpenUrl = nullptr;
 }
 
 TEST_F(BrowsePageTest, BatchPrintByNumberAndOnlyTheSelection) {
@@ -289,7 +296,6 @@ TEST_F(BrowsePageTest, BatchPrintByNumberAndOnlyTheSelection) {
     select({1, 3});
     page->printBatch(templates[0].id);
     EXPECT_EQ(PdfText(BrowsePage::Output.pdfFile).count(u'\f'), 2);
-    BrowsePage::Output = {};
 }
 
 TEST_F(BrowsePageTest, PrintingFromTheEntryPageStoresTheWaybillFirst) {
@@ -327,7 +333,6 @@ TEST_F(BrowsePageTest, PrintingFromTheEntryPageStoresTheWaybillFirst) {
     window->showEntryPage();
     QTest::mouseClick(find<QPushButton>("btnPreview"), Qt::LeftButton);
     EXPECT_EQ(prompts->last().text, "请先进入“管理”界面新增一种打印格式后再做此操作！");
-    BrowsePage::Output = {};
 }
 
 TEST_F(BrowsePageTest, ColumnsAreFittedOnlyForShortLists) {
@@ -363,6 +368,26 @@ TEST_F(BrowsePageTest, FindGoesToTheNextRowShowingTheText) {
     prompts->clear();
     EXPECT_EQ(find("没有的人"), "YT0001");
     EXPECT_EQ(prompts->last().text, "没有找到“没有的人”。");
+}
+
+TEST_F(BrowsePageTest, ListsAreNotPrintedWithTemplatesThatExpectGoodsLines) {
+    const int plain = TemplateStore::create("无表格");
+    const int empty = TemplateStore::create("空表格");
+    const int goods = TemplateStore::create("明细表格");
+    const auto addRows = [](int id, const QStringList& flags) {
+        for (const QString& flag : flags)
+            ExecSQLParams("insert into ppvchfmt(FCode,FFlag) values(?,?)",
+                          {TemplateStore::codeFor(id).toUpper(), flag});
+    };
+    addRows(plain, {"0001", "0002"});
+    addRows(empty, {"0001", "1001"});
+    addRows(goods, {"1001", "2001"});
+    QStringList offered;
+    for (const TemplateEntry& t : WaybillPrinting::listTemplates())
+        offered << t.name;
+    EXPECT_TRUE(offered.contains("无表格"));
+    EXPECT_TRUE(offered.contains("空表格"));
+    EXPECT_FALSE(offered.contains("明细表格"));
 }
 
 } // namespace
