@@ -2,6 +2,7 @@
 
 #include "core/DataRoutines.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +13,8 @@ constexpr int WindowWidth = 420;
 constexpr int Margin = 12;
 const QString Waiting = QStringLiteral("正在准备数据……");
 const QString Spent = QStringLiteral("耗时：");
+// Letting events through at every step would cost more than the work.
+constexpr int StepsPerRefresh = 50;
 } // namespace
 
 TFrmGaugeBar::TFrmGaugeBar(QWidget* parent)
@@ -55,6 +58,19 @@ void TFrmGaugeBar::Start(int maximum, const QString& text, bool detail) {
     m_clock.start();
     show();
     repaint();
+}
+
+std::function<void(int, int)> TFrmGaugeBar::Follow(const QString& text) {
+    return [this, text, started = false](int done, int total) mutable {
+        if (!started) {
+            Start(total, text, false);
+            started = true;
+        }
+        gM->setValue(done);
+        updateElapsed();
+        if (done % StepsPerRefresh == 0 || done == total)
+            QApplication::processEvents();
+    };
 }
 
 qint64 TFrmGaugeBar::elapsedMs() const {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -16,6 +17,10 @@ public:
     explicit TFrmGaugeBar(QWidget* parent = nullptr);
 
     void Start(int maximum, const QString& text, bool detail);
+    // A progress callback for work that reports (done, total): the first
+    // report starts the main gauge with `text`; every report moves it, and
+    // every few steps the window is repainted. The bar must outlive it.
+    std::function<void(int done, int total)> Follow(const QString& text);
     // Refreshes lblTimes now (a repaint does it too).
     void updateElapsed();
     qint64 elapsedMs() const;

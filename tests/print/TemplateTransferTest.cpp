@@ -3,8 +3,12 @@
 #include "core/AppPaths.h"
 #include "core/TdmMain.h"
 #include "printing/template/TemplateStore.h"
+#include "support/ScriptedPrompter.h"
+#include "waybills/templates/TfrmPrintFormtAdmin.h"
 
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -89,6 +93,36 @@ TEST_F(TemplateTransfer, ExportedDeletedAndImportedTemplatePrintsTheSame) {
     const CliResult renamed = cli("import-template", {file, "--name", "顺丰 O'Brien"});
     EXPECT_EQ(renamed.exitCode, 0) << renamed.err.toStdString();
     EXPECT_EQ(renamed.out.trimmed(), "顺丰 O'Brien");
+}
+
+// The same journey through the buttons of the template administration.
+TEST_F(TemplateTransfer, TemplateMovedThroughTheAdministrationWindowPrintsTheSame) {
+    const QList<QByteArray> before = PdfPagePictures(print("before.pdf"));
+    ASSERT_EQ(before.size(), 2);
+
+    ASSERT_TRUE(TdmMain::openConnection(DbFileName));
+    const TemplatePageSettings settings =
+        TemplateStore::readPageSettings(TemplateStore::codeFor(templateId));
+    {
+        PrompterGuard prompts;
+        TfrmPrintFormtAdmin window;
+        window.ListBox->setCurrentRow(0);
+        prompts->answerFile(out.filePath("顺丰"));
+        window.btnExp->click();
+        prompts->answerYes();
+        window.btnDel->click();
+        EXPECT_EQ(window.ListBox->count(), 0);
+        prompts->answerFile(out.filePath("顺丰.tvf"));
+        prompts->answerYes();
+        window.btmImp->click();
+        EXPECT_EQ(prompts->last().text, "打印格式导入成功，请自行更改纸张大小及页边距。");
+    }
+    const int imported = TemplateStore::idByName("顺丰");
+    ASSERT_GT(imported, templateId);
+    TemplateStore::writePageSettings(TemplateStore::codeFor(imported), settings);
+    TdmMain::closeConnection();
+
+    EXPECT_EQ(PdfPagePictures(print("after.pdf")), before);
 }
 
 TEST_F(TemplateTransfer, ErrorsNameTheFileAndChangeNothing) {

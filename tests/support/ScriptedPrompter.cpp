@@ -51,7 +51,7 @@ void ScriptedPrompter::message(Icon icon, const QString& caption, const QString&
 
 bool ScriptedPrompter::getText(const QString& caption, const QString& prompt, QString& value)
 {
-    m_calls.append({QStringLiteral("getText"), caption, prompt, Icon::None});
+    m_calls.append({QStringLiteral("getText"), caption, prompt, Icon::None, value});
     if (m_texts.empty())
         return false;
     value = m_texts.front();
@@ -68,15 +68,17 @@ static QString popFile(std::deque<QString>& files)
     return f;
 }
 
-QString ScriptedPrompter::openFile(const QString& title, const QString& filter, const QString&)
+QString ScriptedPrompter::openFile(const QString& title, const QString& filter,
+                                   const QString& initial)
 {
-    m_calls.append({QStringLiteral("openFile"), title, filter, Icon::None});
+    m_calls.append({QStringLiteral("openFile"), title, filter, Icon::None, initial});
     return popFile(m_files);
 }
 
-QString ScriptedPrompter::saveFile(const QString& title, const QString& filter, const QString&)
+QString ScriptedPrompter::saveFile(const QString& title, const QString& filter,
+                                   const QString& initial)
 {
-    m_calls.append({QStringLiteral("saveFile"), title, filter, Icon::None});
+    m_calls.append({QStringLiteral("saveFile"), title, filter, Icon::None, initial});
     return popFile(m_files);
 }
 

@@ -17,6 +17,7 @@ public:
         QString caption;
         QString text;
         Icon icon = Icon::None;
+        QString initial; // what an input box or file dialog proposed
     };
 
     // Answers handed out in order, whatever the kind of box asking.

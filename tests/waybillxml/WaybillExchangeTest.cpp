@@ -4,12 +4,19 @@
 #include "core/RowsetXml.h"
 #include "core/TdmMain.h"
 #include "core/WaybillExchangeFile.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "waybills/exchange/WaybillExchangeActions.h"
+#include "widgets/TFrmGaugeBar.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,6 +220,74 @@ TEST_F(WaybillExchange, CommandLineExportsAndImports) {
         EXPECT_TRUE(e.err.contains(c.message)) << e.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(file("x.xml")));
+}
+
+// The browse page's two entries: the listed waybills go out through a save
+// dialog, a file comes in with a progress window and a closing count.
+TEST_F(WaybillExchange, BrowseEntriesWriteAndReadThroughTheirDialogs) {
+    PrompterGuard prompts;
+    Installation here;
+    const qlonglong a = addWaybill(3, "SF001", "张三");
+    const qlonglong b = addWaybill(5, "EMS9", "李四");
+    const QDateTime at(QDate(2026, 12, 13), QTime(14, 5, 9));
+
+    EXPECT_FALSE(WaybillExchangeActions::nmayImpClick({a, b}, at));
+    ASSERT_EQ(prompts->calls().size(), 1);
+    EXPECT_EQ(prompts->last().kind, "saveFile");
+    EXPECT_EQ(prompts->last().text, "*.xml|*.xml");
+    EXPECT_EQ(prompts->last().initial, "Tovenmark业务数据_202612130509");
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+
+    prompts->answerFile(file("listed"));
+    EXPECT_TRUE(WaybillExchangeActions::nmayImpClick({b, a}, at));
+    EXPECT_EQ(prompts->last().kind, "inform");
+    EXPECT_EQ(prompts->last().caption, "系统提示");
+    EXPECT_EQ(prompts->last().text,
+              "数据导出成功，文件保存在\r" + QDir::toNativeSeparators(file("listed.xml")));
+    EXPECT_EQ(RowsetXml::readFile(file("listed.xml")).rows.size(), 2);
+
+    Installation there;
+    addWaybill(3, "SF001", "已有");
+    QWidget page;
+    int refreshed = 0;
+    const auto afterImport = [&] {
+        ++refreshed;
+        EXPECT_EQ(stored().size(), 2) << "the list is re-read once the waybills are stored";
+        EXPECT_NE(prompts->last().kind, "inform") << "the count comes after the list";
+        const TFrmGaugeBar* gauge = page.findChild<TFrmGaugeBar*>();
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_TRUE(gauge->isVisible());
+        EXPECT_EQ(gauge->lblM->text(), "正在导入业务数据…");
+        EXPECT_EQ(gauge->gM->maximum(), 2);
+        EXPECT_EQ(gauge->gM->value(), 2);
+    };
+    prompts->clear();
+    EXPECT_FALSE(WaybillExchangeActions::nImpDatClick(&page, afterImport));
+    EXPECT_EQ(prompts->last().kind, "openFile");
+    EXPECT_EQ(prompts->last().text, "*.xml|*.xml");
+    EXPECT_EQ(refreshed, 0);
+
+    const QString counted = "业务数据导入完毕，共有2条记录，导入成功%1条记录，\r"
+                            "为避免覆盖，同一快递公司同一单号的记录不会被导入。";
+    for (const int imported : {1, 0}) {
+        prompts->answerFile(file("listed.xml"));
+        EXPECT_TRUE(WaybillExchangeActions::nImpDatClick(&page, afterImport));
+        EXPECT_EQ(prompts->last().kind, "inform");
+        EXPECT_EQ(prompts->last().caption, "提示");
+        EXPECT_EQ(prompts->last().text, counted.arg(imported));
+        EXPECT_EQ(page.findChild<TFrmGaugeBar*>(), nullptr);
+    }
+    EXPECT_EQ(refreshed, 2);
+
+    QFile junk(file("junk.xml"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("<xml>not a recordset</xml>");
+    junk.close();
+    prompts->answerFile(file("junk.xml"));
+    EXPECT_EQ(AppErrorText([&] { WaybillExchangeActions::nImpDatClick(&page, afterImport); }),
+              WaybillExchangeFile::Unreadable);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(stored().size(), 2);
 }
 
 } // namespace

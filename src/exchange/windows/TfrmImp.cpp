@@ -234,17 +234,8 @@ void TfrmImp::btnImpClick() {
     TFrmGaugeBar gauge(this);
     gauge.Start(0, QStringLiteral("正在准备数据，请稍候..."), false);
     QApplication::processEvents();
-    bool started = false;
-    const auto progress = [&](int done, int total) {
-        if (!started) {
-            gauge.Start(total, QStringLiteral("正在从外部文件导入数据…"), false);
-            started = true;
-        }
-        gauge.gM->setValue(done);
-        if (done % 50 == 0 || done == total)
-            QApplication::processEvents();
-    };
-    WaybillImport::run(m_model->table(), mapping, chkDefaultSender->isChecked(), progress);
+    WaybillImport::run(m_model->table(), mapping, chkDefaultSender->isChecked(),
+                       gauge.Follow(QStringLiteral("正在从外部文件导入数据…")));
     gauge.hide();
     Prompter::current().inform(QStringLiteral("导 入 完 毕 ！"), QStringLiteral("提示"));
     grid->scrollToTop();
