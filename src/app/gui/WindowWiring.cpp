@@ -10,7 +10,10 @@
 #include "waybills/TfrmBillList.h"
 #include "waybills/TfrmExpressCompany.h"
 #include "waybills/TfrmFormAdmin.h"
+#include "waybills/browse/BrowsePage.h"
 #include "waybills/custom/TfrmCustomData.h"
+#include "waybills/exchange/WaybillExchangeActions.h"
+#include "waybills/templates/TfrmPrintFormtAdmin.h"
 
 namespace {
 void wireImport(TfrmMain::Window window, ImportMapping::Kind kind) {
@@ -46,6 +49,13 @@ void WireWindows() {
         dialog.exec();
     };
     TfrmBillList::OpenSysPar = [](QWidget* parent) { TfrmSysPar::Open(parent); };
+    TfrmBillList::OpenTemplateAdmin = &TfrmPrintFormtAdmin::Execute;
+    BrowsePage::ExportForOthers = [](QWidget*, const QVariantList& ids) {
+        WaybillExchangeActions::nmayImpClick(ids);
+    };
+    BrowsePage::ImportWaybills = [](QWidget* page, const std::function<void()>& afterImport) {
+        WaybillExchangeActions::nImpDatClick(page, afterImport);
+    };
     TfrmMain::SetOpener(TfrmMain::Window::CustomData,
                         [](TfrmMain& main) { TfrmCustomData::Open(&main); });
 }

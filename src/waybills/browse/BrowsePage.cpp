@@ -341,10 +341,10 @@ void BrowsePage::BuildMenu() {
     if (ImportWaybills) {
         QAction* import = ppMenuExp_B->addAction(QStringLiteral("导入业务数据"), this, [this] {
             RunGuarded([this] {
-                if (ImportWaybills(this)) {
+                ImportWaybills(this, [this] {
                     m_editor.BulkChanged = true;
                     refreshKeepingRow();
-                }
+                });
             });
         });
         import->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));

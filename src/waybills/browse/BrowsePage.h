@@ -40,10 +40,11 @@ public:
     // Where the window's print jobs go; empty = the template's printer.
     static inline PrintOutput Output;
     // The exchange file entries of the context menu, given the IDs of the
-    // listed waybills ("供他人导入") or nothing ("导入业务数据", which
-    // reports whether it stored any). Unset ones are not offered.
+    // listed waybills ("供他人导入") or what re-reads the list once waybills
+    // are stored ("导入业务数据"). Unset ones are not offered.
     static inline std::function<void(QWidget*, const QVariantList&)> ExportForOthers;
-    static inline std::function<bool(QWidget*)> ImportWaybills;
+    static inline std::function<void(QWidget*, const std::function<void()>& afterImport)>
+        ImportWaybills;
 
     const BrowseFilter& filter() const { return m_filter; }
 

@@ -12,13 +12,16 @@ namespace {
 const QString FileFilter = QStringLiteral("*.xml|*.xml");
 } // namespace
 
-bool WaybillExchangeActions::nmayImpClick(const QList<qlonglong>& ids, const QDateTime& now) {
+bool WaybillExchangeActions::nmayImpClick(const QVariantList& ids, const QDateTime& now) {
     const QString chosen = Prompter::current().saveFile(QStringLiteral("供他人导入"), FileFilter,
                                                         WaybillExchangeFile::proposedFileName(now));
     if (chosen.isEmpty())
         return false;
     const QString path = WaybillExchangeFile::withExtension(chosen);
-    WaybillExchangeFile::write(path, ids);
+    QList<qlonglong> waybills;
+    for (const QVariant& id : ids)
+        waybills << id.toLongLong();
+    WaybillExchangeFile::write(path, waybills);
     Prompter::current().inform(QStringLiteral("数据导出成功，文件保存在\r") +
                                    QDir::toNativeSeparators(path),
                                QStringLiteral("系统提示"));

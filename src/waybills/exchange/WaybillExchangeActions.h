@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDateTime>
-#include <QList>
+#include <QVariantList>
 #include <functional>
 
 class QWidget;
@@ -14,7 +14,7 @@ class WaybillExchangeActions {
 public:
     // Asks for a file (proposing a name made of `now`) and writes the
     // waybills with these IDs to it. False when the user cancelled.
-    static bool nmayImpClick(const QList<qlonglong>& ids,
+    static bool nmayImpClick(const QVariantList& ids,
                              const QDateTime& now = QDateTime::currentDateTime());
     // Asks for a file and stores its waybills in one transaction, those
     // already stored for the same company left out, with a progress window
