@@ -6,6 +6,7 @@
 #include "waybills/TfrmBillList.h"
 #include "waybills/browse/BrowsePage.h"
 #include "waybills/browse/GridFooter.h"
+#include "waybills/exchange/WaybillExchangeActions.h"
 #include "waybills/logic/WaybillPrinting.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/SortGridByTitle.h"
@@ -62,6 +63,8 @@ protected:
         window.reset();
         BrowsePage::OpenUrl = nullptr;
         BrowsePage::Output = {};
+        BrowsePage::ExportForOthers = nullptr;
+        BrowsePage::ImportWaybills = nullptr;
         EditorFixture::TearDown();
     }
     int add(int company, const QString& no, const QString& toName, const QDateTime& date,
@@ -388,6 +391,30 @@ TEST_F(BrowsePageTest, ListsAreNotPrintedWithTemplatesThatExpectGoodsLines) {
     EXPECT_TRUE(offered.contains("无表格"));
     EXPECT_TRUE(offered.contains("空表格"));
     EXPECT_FALSE(offered.contains("明细表格"));
+}
+
+// The exchange file carries what the list shows; an import re-reads the
+// list, so the waybills it stored are there when the count is told.
+TEST_F(BrowsePageTest, ExchangeEntriesCarryTheListedWaybills) {
+    WaybillExchangeActions::WireBrowsePage();
+    open();
+    EXPECT_EQ(shown("单号").size(), 4) << "the last seven days";
+    QTemporaryDir out;
+    prompts->answerFile(out.filePath("listed"));
+    trigger("供他人导入");
+    EXPECT_EQ(prompts->last().caption, "系统提示");
+
+    ExecSQL("delete from expressList where FNo<>'YT0001'");
+    window->findChild<QPushButton*>("btnRefresh")->click();
+    EXPECT_EQ(shown("单号"), QStringList({"YT0001"}));
+    prompts->answerFile(out.filePath("listed.xml"));
+    trigger("导入业务数据");
+    EXPECT_EQ(prompts->last().text, "业务数据导入完毕，共有4条记录，导入成功3条记录，\r"
+                                    "为避免覆盖，同一快递公司同一单号的记录不会被导入。");
+    QStringList listed = shown("单号");
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"SF0002", "SF0003", "SF0005", "YT0001"}));
+    EXPECT_EQ(count("select count(*) from expressList"), 4);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "waybills/TfrmBillList.h"
 #include "waybills/TfrmExpressCompany.h"
 #include "waybills/TfrmFormAdmin.h"
-#include "waybills/browse/BrowsePage.h"
 #include "waybills/custom/TfrmCustomData.h"
 #include "waybills/exchange/WaybillExchangeActions.h"
 #include "waybills/templates/TfrmPrintFormtAdmin.h"
@@ -50,12 +49,7 @@ void WireWindows() {
     };
     TfrmBillList::OpenSysPar = [](QWidget* parent) { TfrmSysPar::Open(parent); };
     TfrmBillList::OpenTemplateAdmin = &TfrmPrintFormtAdmin::Execute;
-    BrowsePage::ExportForOthers = [](QWidget*, const QVariantList& ids) {
-        WaybillExchangeActions::nmayImpClick(ids);
-    };
-    BrowsePage::ImportWaybills = [](QWidget* page, const std::function<void()>& afterImport) {
-        WaybillExchangeActions::nImpDatClick(page, afterImport);
-    };
+    WaybillExchangeActions::WireBrowsePage();
     TfrmMain::SetOpener(TfrmMain::Window::CustomData,
                         [](TfrmMain& main) { TfrmCustomData::Open(&main); });
 }

@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/RowsetXml.h"
 #include "core/WaybillExchangeFile.h"
+#include "waybills/browse/BrowsePage.h"
 #include "widgets/TFrmGaugeBar.h"
 
 #include <QDir>
@@ -50,4 +51,11 @@ bool WaybillExchangeActions::nImpDatClick(QWidget* parent,
                                    .arg(result.imported),
                                QStringLiteral("提示"));
     return true;
+}
+
+void WaybillExchangeActions::WireBrowsePage() {
+    BrowsePage::ExportForOthers = [](QWidget*, const QVariantList& ids) { nmayImpClick(ids); };
+    BrowsePage::ImportWaybills = [](QWidget* page, const std::function<void()>& afterImport) {
+        nImpDatClick(page, afterImport);
+    };
 }

@@ -22,4 +22,7 @@ public:
     // closing message (the caller re-reads its list there). False when the
     // user cancelled.
     static bool nImpDatClick(QWidget* parent, const std::function<void()>& afterImport);
+    // Offers both in the context menu of the waybill list (the browse page
+    // reads its hooks when it is built).
+    static void WireBrowsePage();
 };
