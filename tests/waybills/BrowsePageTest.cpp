@@ -338,11 +338,17 @@ TEST_F(BrowsePageTest, PrintingFromTheEntryPageStoresTheWaybillFirst) {
     EXPECT_EQ(prompts->last().text, "请先进入“管理”界面新增一种打印格式后再做此操作！");
 }
 
-TEST_F(BrowsePageTest, ColumnsAreFittedOnlyForShortLists) {
+TEST_F(BrowsePageTest, ColumnsAreFittedOnlyForShortListsAndTheFirstTwoStay) {
     open();
     QHeaderView* header = grid->horizontalHeader();
     auto* model = qobject_cast<DataSetModel*>(grid->model());
     EXPECT_NE(header->sectionSize(model->columnOfField("toAdd")), header->defaultSectionSize());
+    // The company and the number stay in sight over the scrolled columns.
+    auto* frozen = find<QTableView>("frozenColumns");
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), grid->columnWidth(0) + grid->columnWidth(1));
+    EXPECT_TRUE(frozen->isColumnHidden(2));
+    EXPECT_FALSE(frozen->isColumnHidden(1));
     {
         SqlSavepoint transaction;
         for (int i = 0; i < 1000; ++i)

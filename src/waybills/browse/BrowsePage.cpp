@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/ShowAppException.h"
 #include "core/ValueText.h"
+#include "waybills/browse/FrozenColumns.h"
 #include "waybills/browse/GridFooter.h"
 #include "waybills/logic/WaybillEditor.h"
 #include "waybills/logic/WaybillListActions.h"
@@ -131,6 +132,7 @@ BrowsePage::BrowsePage(DataSet& browse, WaybillEditor& editor, QWidget* parent)
     m_model = new DataSetModel(&m_browse, gridEhList);
     gridEhList->setModel(m_model);
     m_model->attachView(gridEhList);
+    m_frozen = new FrozenColumns(gridEhList);
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int column) { RunGuarded([&] { SortGridByTitle(gridEhList, column); }); });
     connect(gridEhList, &QTableView::doubleClicked, this, [this] { nEditCurrentBillClick(); });
@@ -435,6 +437,10 @@ void BrowsePage::qryBrowseAfterOpen() {
     }
     if (m_browse.recordCount() < 1000)
         fitColumns();
+    // The company and the number stay in sight while scrolling right.
+    const int frozen = m_model->columnCount() > 3 ? 2 : 0;
+    m_frozen->setCount(frozen);
+    footer->setFrozenCount(frozen);
     dsBrowseStateChange();
 }
 

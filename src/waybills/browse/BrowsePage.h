@@ -9,6 +9,7 @@
 
 class DataSet;
 class DataSetModel;
+class FrozenColumns;
 class GridFooter;
 class QAction;
 class QCheckBox;
@@ -94,6 +95,7 @@ private:
     BrowseFilter m_filter;
     QString m_lastFind;
     DataSetModel* m_model = nullptr;
+    FrozenColumns* m_frozen = nullptr;
 
     QPushButton* btnRefresh = nullptr;
     QLabel* labInf = nullptr;

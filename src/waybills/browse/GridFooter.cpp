@@ -25,6 +25,11 @@ void GridFooter::setTexts(const QHash<int, QString>& texts) {
     update();
 }
 
+void GridFooter::setFrozenCount(int count) {
+    m_frozen = count;
+    update();
+}
+
 QSize GridFooter::sizeHint() const {
     return {100, fontMetrics().height() + 8};
 }
@@ -43,7 +48,9 @@ void GridFooter::paintEvent(QPaintEvent*) {
     for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it) {
         if (header->isSectionHidden(it.key()))
             continue;
-        const int x = origin + header->sectionViewportPosition(it.key());
+        const int x = origin + (header->visualIndex(it.key()) < m_frozen
+                                    ? header->sectionPosition(it.key())
+                                    : header->sectionViewportPosition(it.key()));
         const QRect cell(x + 3, 1, header->sectionSize(it.key()) - 6, height() - 1);
         painter.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, it.value());
     }

@@ -18,6 +18,8 @@ public:
     // Texts by model column; the others stay blank.
     void setTexts(const QHash<int, QString>& texts);
     QString text(int column) const { return m_texts.value(column); }
+    // The leading columns that stay in place when the grid scrolls.
+    void setFrozenCount(int count);
 
     QSize sizeHint() const override;
 
@@ -27,4 +29,5 @@ protected:
 private:
     QPointer<QTableView> m_grid;
     QHash<int, QString> m_texts;
+    int m_frozen = 0;
 };
