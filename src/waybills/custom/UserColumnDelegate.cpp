@@ -13,24 +13,37 @@
 namespace {
 constexpr int kPickList = 1;
 constexpr int kDataWindow = 2;
+constexpr int kCalculated = 3;
+constexpr int kButtonWidth = 18;
 } // namespace
 
 UserColumnDelegate::UserColumnDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-int UserColumnDelegate::kindOf(const QModelIndex& index) {
-    const auto* model = qobject_cast<const UserColumnModel*>(index.model());
-    const WaybillColumns::UserColumn* u = model ? model->userColumn(index.column()) : nullptr;
+int UserColumnDelegate::kindOf(const QAbstractItemModel* model, int column) {
+    const auto* users = qobject_cast<const UserColumnModel*>(model);
+    const WaybillColumns::UserColumn* u = users ? users->userColumn(column) : nullptr;
     return u ? u->fieldType : 0;
 }
 
 QRect UserColumnDelegate::buttonRect(const QRect& cell) {
-    const int w = qMin(18, cell.width() / 2);
+    const int w = qMin(kButtonWidth, cell.width() / 2);
     return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+int UserColumnDelegate::buttonWidth(const QAbstractItemModel* model, int column) {
+    const int kind = kindOf(model, column);
+    return kind == kPickList || kind == kDataWindow ? kButtonWidth : 0;
+}
+
+QSize UserColumnDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const QSize text = QStyledItemDelegate::sizeHint(option, index);
+    return {text.width() + buttonWidth(index.model(), index.column()), text.height()};
 }
 
 QWidget* UserColumnDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
-    if (kindOf(index) != kPickList)
+    if (kindOf(index.model(), index.column()) != kPickList)
         return QStyledItemDelegate::createEditor(parent, option, index);
     const auto* model = qobject_cast<const UserColumnModel*>(index.model());
     const QString table = model->userColumn(index.column())->name;
@@ -56,7 +69,14 @@ void UserColumnDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 
 void UserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-    const int kind = kindOf(index);
+    const int kind = kindOf(index.model(), index.column());
+    if (kind == kCalculated) {
+        // Teal stays teal in the selected row: the colour says "not typed".
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+        return;
+    }
     if (kind != kPickList && kind != kDataWindow) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -81,7 +101,7 @@ void UserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 bool UserColumnDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                      const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const int kind = kindOf(index);
+    const int kind = kindOf(index.model(), index.column());
     if (event->type() == QEvent::MouseButtonRelease && (kind == kPickList || kind == kDataWindow)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&

@@ -18,6 +18,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -25,6 +26,9 @@ public:
 
     // The button at the right of a cell of a pick-list or data-window column.
     static QRect buttonRect(const QRect& cell);
+    // The width the button adds to a cell of model column `column` (0 for
+    // columns without one).
+    static int buttonWidth(const QAbstractItemModel* model, int column);
 
 signals:
     // The drop-down button of a pick-list cell was pressed.
@@ -33,5 +37,5 @@ signals:
     void editButtonPressed(const QModelIndex& index);
 
 private:
-    static int kindOf(const QModelIndex& index);
+    static int kindOf(const QAbstractItemModel* model, int column);
 };

@@ -142,8 +142,10 @@ void UserColumnGrid::refreshWidths() {
             continue;
         const int title =
             titles.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
-        const int value =
-            row < 0 ? 0 : cells.horizontalAdvance(m_model->index(row, c).data().toString());
+        const int value = row < 0
+                              ? 0
+                              : cells.horizontalAdvance(m_model->index(row, c).data().toString()) +
+                                    UserColumnDelegate::buttonWidth(m_model, c);
         setColumnWidth(c, qMax(title, value) + kExtraWidth);
     }
 }
