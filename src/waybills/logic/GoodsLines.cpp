@@ -32,9 +32,7 @@ GoodsLines::GoodsLines(WaybillEditor& editor, QObject* parent) : QObject(parent)
     });
 }
 
-GoodsLines::~GoodsLines() {
-    m_editor.setDetail(nullptr);
-}
+GoodsLines::~GoodsLines() = default;
 
 void GoodsLines::rebuild() {
     m_columns = WaybillColumns::detailColumns();

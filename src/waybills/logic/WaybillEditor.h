@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -193,7 +194,8 @@ private:
     QString proposedNumber(const QVariant& company) const;
 
     DataSet m_edit;
-    DataSet* m_detail = nullptr;
+    // Set by the goods lines' owner, which may go first.
+    QPointer<DataSet> m_detail;
     BrowseList m_browse;
     QStringList m_columns;
     QList<WaybillColumns::UserColumn> m_userColumns;
