@@ -461,10 +461,14 @@ QWidget* TfrmBillList::BuildBottom(QWidget* page) {
     detail->setObjectName(QStringLiteral("tsExpressDetail"));
     auto* dcol = new QVBoxLayout(detail);
     dcol->setContentsMargins(2, 2, 2, 2);
-    dcol->addWidget(
+    // The note and the line count share a row, leaving the lines the room.
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(
         new QLabel(QStringLiteral(">单击标题栏可进行定义，右键菜单可打印、导出等"), detail));
+    noteRow->addStretch();
+    noteRow->addWidget(m_customGrids->detailFooter());
+    dcol->addLayout(noteRow);
     dcol->addWidget(m_customGrids->gridEhDetail(), 1);
-    dcol->addWidget(m_customGrids->detailFooter());
     pgCtlBottom->addTab(quick, QStringLiteral("快速通道"));
     pgCtlBottom->addTab(detail, QStringLiteral("发货明细"));
     const bool anyDetail =

@@ -339,4 +339,12 @@ TEST_F(UserColumnGridsTest, LinesMenuWorksOnlyWithLinesAndLayoutsAreKept) {
     window->editor().LoadEditRecord(id);
     EXPECT_EQ(titles(detail), order);
     EXPECT_EQ(detail->horizontalHeader()->sectionSize(column(detail, "数量")), 123);
+
+    // A missing option table is reported with the database's words.
+    ExecSQL(QStringLiteral("drop table user_nnnnnn"));
+    prompter->clear();
+    pressButton(detail, cell(detail, "品名", 0));
+    ASSERT_EQ(prompter->calls().size(), 1);
+    EXPECT_TRUE(prompter->last().text.contains(QStringLiteral("user_nnnnnn")))
+        << prompter->last().text.toStdString();
 }
