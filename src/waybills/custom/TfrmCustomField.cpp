@@ -75,8 +75,8 @@ void TfrmCustomField::BuildLayout(const QString& title) {
     auto* root = new QVBoxLayout(this);
     m_pnlTitle = new QLabel(title, this);
     m_pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
-    QFont big = m_pnlTitle->font();
-    big.setPointSize(big.pointSize() + 4);
+    // The house font is sized in pixels.
+    QFont big = TfrmBase::BaseFont(18);
     big.setBold(true);
     m_pnlTitle->setFont(big);
     m_pnlTitle->setAlignment(Qt::AlignCenter);
