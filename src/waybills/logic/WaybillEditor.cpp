@@ -136,8 +136,19 @@ bool WaybillEditor::save(bool followUp) {
     try {
         m_edit.post();
     } catch (const Abort&) {
+        finishStoring();
         return false;
+    } catch (...) {
+        // What was written before the failure stays written, as it did
+        // when every statement was a commit of its own.
+        try {
+            finishStoring();
+        } catch (...) {
+            // The failure being reported says more than this one.
+        }
+        throw;
     }
+    finishStoring();
     if (followUp) {
         if (ReadComSys(QStringLiteral("POSTEDAUTONEW"), QStringLiteral("0")) == QLatin1String("1"))
             LoadEditRecord(QString());
@@ -320,6 +331,17 @@ void WaybillEditor::qryEditBeforePost() {
         throw Abort();
     if (isInserting() && !repeatCheckPasses())
         throw Abort();
+    // The staging row and the stored waybill reach the disk in one commit,
+    // not one each: every commit waits for the disk twice. It starts only
+    // now, so no question waits with the database locked.
+    if (!m_storing)
+        m_storing = std::make_unique<SqlSavepoint>();
+}
+
+void WaybillEditor::finishStoring() {
+    const std::unique_ptr<SqlSavepoint> storing = std::move(m_storing);
+    if (storing)
+        storing->commit();
 }
 
 // Line breaks and full-width spaces come in with pasted text and would
@@ -413,6 +435,7 @@ void WaybillEditor::qryEditAfterPost() {
     }
     LastSavedID = id.toString();
     BrowseStale = true;
+    finishStoring();
 }
 
 // A calculated column is the user's own expression over the waybill's

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class SqlSavepoint;
 
 // The life cycle of one waybill in the editor, without any widget: loading
 // a stored waybill into the one-row staging table, starting a new one with
@@ -185,6 +188,8 @@ private:
     void qryEditBeforeDelete();
     void qryEditAfterDelete();
     void qryEditAfterScroll();
+    // Ends the transaction a save opened once its checks had passed.
+    void finishStoring();
 
     // Parts of the checks and the store.
     void cleanTexts(bool& hasRecipient);
@@ -194,6 +199,7 @@ private:
     QString proposedNumber(const QVariant& company) const;
 
     DataSet m_edit;
+    std::unique_ptr<SqlSavepoint> m_storing;
     // Set by the goods lines' owner, which may go first.
     QPointer<DataSet> m_detail;
     BrowseList m_browse;
