@@ -69,6 +69,7 @@ TEST_F(CustomDataTest, WithoutOptionItemsTheWindowDoesNotOpen) {
     EXPECT_EQ(TfrmCustomData::Choose(nullptr, QStringLiteral("user_pppppp")), 0);
     ASSERT_EQ(prompter->calls().size(), 2);
     EXPECT_EQ(prompter->texts(), QStringList(2, QStringLiteral("没有需要维护的可选项！")));
+    EXPECT_EQ(prompter->last().caption, QStringLiteral("Morrowin软件"));
 }
 
 TEST_F(CustomDataTest, MaintenanceNumbersChecksAndDeletesOptions) {

@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/DataSet.h"
-#include "core/Prompter.h"
+#include "core/ShowAppException.h"
 #include "waybills/logic/OptionTable.h"
 #include "widgets/DataSetModel.h"
 
@@ -33,7 +33,8 @@ std::unique_ptr<TfrmCustomData> TfrmCustomData::Create(const QString& fieldName,
     while (q.next())
         items.append({q.value(0).toString(), q.value(1).toString()});
     if (items.isEmpty()) {
-        Prompter::current().warn(QStringLiteral("没有需要维护的可选项！"));
+        ShowAppException(
+            std::make_exception_ptr(AppError(QStringLiteral("没有需要维护的可选项！"))));
         return nullptr;
     }
     return std::unique_ptr<TfrmCustomData>(new TfrmCustomData(fieldName, items, parent));
@@ -219,10 +220,8 @@ void TfrmCustomData::NewRecord(DataSet& ds) {
 void TfrmCustomData::BeforePost(DataSet& ds) {
     for (const auto& [field, caption] : {std::pair{QStringLiteral("FCode"), kCodeCaption},
                                          std::pair{QStringLiteral("FName"), kNameCaption}}) {
-        if (ds.value(field).toString().trimmed().isEmpty()) {
-            Prompter::current().warn(caption + QStringLiteral("不能为空！"));
-            throw Abort();
-        }
+        if (ds.value(field).toString().trimmed().isEmpty())
+            throw AppError(caption + QStringLiteral("不能为空！"));
     }
 }
 
@@ -234,12 +233,7 @@ void TfrmCustomData::AfterPost(DataSet& ds) {
 void TfrmCustomData::Navigate(const std::function<void()>& step) {
     if (!m_qryData->isActive())
         return;
-    try {
-        step();
-    } catch (const Abort&) {
-    } catch (const AppError& e) {
-        Prompter::current().error(e.text());
-    }
+    RunGuarded(step);
     UpdateButtons();
 }
 
@@ -266,14 +260,9 @@ int TfrmCustomData::CurrentID() const {
 
 void TfrmCustomData::done(int result) {
     if (m_qryData->isActive() && m_qryData->state() != DataSet::State::Browse) {
-        try {
-            m_qryData->post();
-        } catch (const Abort&) {
+        RunGuarded([this] { m_qryData->post(); });
+        if (m_qryData->state() != DataSet::State::Browse)
             return;
-        } catch (const AppError& e) {
-            Prompter::current().error(e.text());
-            return;
-        }
     }
     TfrmBase::done(result);
 }
