@@ -112,6 +112,8 @@ TfrmFmtDsn::TfrmFmtDsn(const TfrmVchFmt* form, QWidget* parent) : QDialog(parent
 
 TfrmFmtDsn::~TfrmFmtDsn() {
     m_ctl.onChanged = nullptr;
+    // The undo stack signals while the controller is being taken apart.
+    disconnect(&m_ctl.undoStack(), nullptr, this, nullptr);
 }
 
 void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {

@@ -124,6 +124,10 @@ TfrmBillList::TfrmBillList(QWidget* parent) : TfrmMDIChildBase(parent) {
 TfrmBillList::~TfrmBillList() {
     m_customGrids->saveLayouts();
     m_browse.afterScroll = nullptr;
+    // The grids and the browse page work on the editor and the list, which
+    // go before the window's children would.
+    delete m_customGrids;
+    delete m_browsePage;
 }
 
 void TfrmBillList::guarded(const std::function<void()>& handler) {
