@@ -256,17 +256,8 @@ TEST(TFrmBakRes, RestoreDeclinedOrDamagedChangesNothing) {
     EXPECT_TRUE(leftovers().isEmpty());
 
     // An archive that holds only a note says so instead of "not there".
-    const QString noteOnly = keep.filePath(QStringLiteral("readme.txt"));
-    {
-        QFile f(noteOnly);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("no database here");
-    }
     const QString noDatabase = keep.filePath(QStringLiteral("nodb.tvb"));
-    TBackupFile packer;
-    packer.setReportErrors(false);
-    ASSERT_TRUE(packer.backup(QList<TBackupFile::Entry>{{noteOnly, QStringLiteral("readme.txt")}},
-                              noDatabase));
+    WriteArchiveWithoutDatabase(noDatabase);
     {
         PrompterGuard p;
         p->answerYes();

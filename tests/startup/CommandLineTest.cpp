@@ -41,17 +41,8 @@ TEST(CommandLine, HelpAndVersionAnswerInChinese) {
 TEST(CommandLine, RestoreNamesWhatIsWrongWithTheArchive) {
     TempAppDir app;
     QTemporaryDir work;
-    const QString other = work.filePath(QStringLiteral("readme.txt"));
-    {
-        QFile f(other);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("no database here");
-    }
     const QString noDatabase = work.filePath(QStringLiteral("nodb.tvb"));
-    TBackupFile packer;
-    packer.setReportErrors(false);
-    ASSERT_TRUE(packer.backup(QList<TBackupFile::Entry>{{other, QStringLiteral("readme.txt")}},
-                              noDatabase));
+    WriteArchiveWithoutDatabase(noDatabase);
 
     struct Case {
         QString archive, message;

@@ -2,15 +2,15 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
+#include "core/backup/TBackupFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QFile>
 #include <QProcess>
+#include <stdexcept>
 
-QString AppErrorText(const std::function<void()>& f)
-{
+QString AppErrorText(const std::function<void()>& f) {
     try {
         f();
     } catch (const AppError& e) {
@@ -19,22 +19,20 @@ QString AppErrorText(const std::function<void()>& f)
     return {};
 }
 
-QString SharedFixture(const QString& relative)
-{
+QString SharedFixture(const QString& relative) {
     QString base = qEnvironmentVariable("TVM_SHARED_DIR");
     if (base.isEmpty())
         base = QStringLiteral(TVM_SOURCE_DIR "/../shared");
     return QDir::cleanPath(base + QStringLiteral("/fixtures/") + relative);
 }
 
-CliOutcome RunProgramCli(const QStringList& args)
-{
+CliOutcome RunProgramCli(const QStringList& args) {
     const CliRun r = RunCli(args);
     return {r.code < 0 ? -1 : r.code, r.out, r.err};
 }
 
-TempAppDir::TempAppDir(bool createDb, bool createFolders) : m_dir(std::make_unique<QTemporaryDir>())
-{
+TempAppDir::TempAppDir(bool createDb, bool createFolders)
+    : m_dir(std::make_unique<QTemporaryDir>()) {
     SetAppDir(m_dir->path());
     if (createDb) {
         QFile f(DbFileName);
@@ -44,31 +42,30 @@ TempAppDir::TempAppDir(bool createDb, bool createFolders) : m_dir(std::make_uniq
         CreateAppFolders();
 }
 
-QString TempAppDir::path() const { return AppDir; }
+QString TempAppDir::path() const {
+    return AppDir;
+}
 
-ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name))
-{
+ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)
+    : m_name(name), m_old(qgetenv(name)) {
     qputenv(name, value);
 }
 
-ScopedEnv::~ScopedEnv()
-{
+ScopedEnv::~ScopedEnv() {
     if (m_old.isNull())
         qunsetenv(m_name);
     else
         qputenv(m_name, m_old);
 }
 
-QString CliPath()
-{
+QString CliPath() {
     QString dir = qEnvironmentVariable("TVM_APP_DIR");
     if (dir.isEmpty())
         dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
     return dir + QStringLiteral("/tovenmark-cli");
 }
 
-CliRun RunCli(const QStringList& args)
-{
+CliRun RunCli(const QStringList& args) {
     QProcess p;
     p.start(CliPath(), args);
     // A command that waits for an answer nobody can give fails here
@@ -83,10 +80,24 @@ CliRun RunCli(const QStringList& args)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-CliResult RunCli(const QString& appDir, const QString& command, QStringList args)
-{
+CliResult RunCli(const QString& appDir, const QString& command, QStringList args) {
     args.prepend(command);
     args << QStringLiteral("--app-dir") << appDir;
     const CliRun r = RunCli(args);
     return {r.code, r.out, r.err};
+}
+
+void WriteArchiveWithoutDatabase(const QString& archive) {
+    const QString note = archive + QStringLiteral(".readme.txt");
+    QFile f(note);
+    if (!f.open(QIODevice::WriteOnly) || f.write("no database here") < 0)
+        throw std::runtime_error("cannot write the note of a test archive");
+    f.close();
+    TBackupFile packer;
+    packer.setReportErrors(false);
+    const bool written =
+        packer.backup(QList<TBackupFile::Entry>{{note, QStringLiteral("readme.txt")}}, archive);
+    QFile::remove(note);
+    if (!written)
+        throw std::runtime_error("cannot write a test archive");
 }

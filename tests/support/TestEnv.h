@@ -75,3 +75,6 @@ struct CliResult {
 // Runs the built tovenmark-cli `command` with `args` on the program folder
 // `appDir`.
 CliResult RunCli(const QString& appDir, const QString& command, QStringList args);
+
+// Writes a backup archive at `archive` that holds only a note, no database.
+void WriteArchiveWithoutDatabase(const QString& archive);
