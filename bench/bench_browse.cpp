@@ -6,20 +6,15 @@
 //   BM_OpenLastSevenDays  the list as the window opens it (the default filter)
 //   BM_OpenEverything     after "清除过滤条件": every waybill, with the sums
 
-#include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/DataSet.h"
 #include "core/SqlSavepoint.h"
-#include "core/TdmMain.h"
+#include "support/BenchApp.h"
 #include "waybills/logic/BrowseFilter.h"
 #include "waybills/logic/WaybillPrinting.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -27,13 +22,8 @@ constexpr int kStored = 100000;
 
 // A program folder with the stored waybills (about 100 a day over nearly
 // three years) and two user-defined number columns, made once.
-struct Database {
-    QTemporaryDir dir;
+struct Database : BenchAppFolder {
     Database() {
-        SetAppDir(dir.path());
-        QFile(DbFileName).open(QIODevice::WriteOnly);
-        CreateAppFolders();
-        TdmMain::PrepareDatabase();
         ExecSQL("insert into customField(tableName,fieldName,fieldCaption,dataType,fieldType,"
                 "expression) values('expressList','user_fee','运费','Money',0,'')");
         ExecSQL("insert into customField(tableName,fieldName,fieldCaption,dataType,fieldType,"
@@ -104,9 +94,5 @@ BENCHMARK(BM_OpenEverything)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

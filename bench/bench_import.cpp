@@ -1,15 +1,11 @@
 // Importing a 10 000-row .xlsx of waybills: reading the sheet alone, and
 // reading plus storing every row in one transaction, on a fresh database.
-#include "core/AppPaths.h"
 #include "core/DataRoutines.h"
-#include "core/TdmMain.h"
 #include "exchange/import/WaybillImport.h"
 #include "exchange/readers/SheetReader.h"
+#include "support/BenchApp.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -47,16 +43,9 @@ QString writeWorkbook(const QString& folder) {
     return file;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
+struct Fixture : BenchAppFolder {
     QString workbook;
-    Fixture() {
-        SetAppDir(dir.path());
-        QFile(DbFileName).open(QIODevice::WriteOnly);
-        CreateAppFolders();
-        TdmMain::PrepareDatabase();
-        workbook = writeWorkbook(dir.path());
-    }
+    Fixture() { workbook = writeWorkbook(dir.path()); }
 };
 
 Fixture& fixture() {
@@ -94,9 +83,5 @@ BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

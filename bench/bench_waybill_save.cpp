@@ -3,31 +3,21 @@
 // proposed number, checks (the repeat check over the whole history, the
 // default setting) and the store, as the "保存" button does.
 
-#include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/SqlSavepoint.h"
-#include "core/TdmMain.h"
+#include "support/BenchApp.h"
 #include "waybills/logic/WaybillEditor.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kStored = 100000;
 
 // A program folder with the stored waybills, made once for all runs.
-struct Database {
-    QTemporaryDir dir;
+struct Database : BenchAppFolder {
     Database() {
-        SetAppDir(dir.path());
-        QFile(DbFileName).open(QIODevice::WriteOnly);
-        CreateAppFolders();
-        TdmMain::PrepareDatabase();
         ExecSQL("insert into shipType(ID,shipName,isDefault) values(1,'顺丰',1),(2,'圆通',0)");
         ExecSQL("insert into fromInfo(FName,fromName,fromAdd,isDefault) "
                 "values('总店','总店','杭州',1)");
@@ -71,9 +61,5 @@ BENCHMARK(BM_SaveNewWaybill)->Iterations(1000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
