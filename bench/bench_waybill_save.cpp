@@ -44,7 +44,9 @@ void BM_SaveNewWaybill(benchmark::State& state) {
     static Database db;
     WaybillEditor editor;
     editor.prepare();
-    int n = 0;
+    // New recipients in every repetition too, so no repeat question stops a save.
+    static int n = 0;
+    const int first = n;
     for (auto _ : state) {
         editor.append();
         editor.setColumnValues({{QStringLiteral("toName"), QStringLiteral("新客户%1").arg(n)},
@@ -54,7 +56,7 @@ void BM_SaveNewWaybill(benchmark::State& state) {
             state.SkipWithError("a question stopped the save");
         ++n;
     }
-    state.counters["saves"] = n;
+    state.counters["saves"] = n - first;
 }
 BENCHMARK(BM_SaveNewWaybill)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
