@@ -181,6 +181,35 @@ void createIndexes() {
     }
 }
 
+const QString StagingTable = QStringLiteral("expressList_Edit");
+
+// Every start hands out an empty staging table of the current definition.
+// One left empty with that very definition (and nothing built on it) is
+// already that, and keeping it spares every start, a print run from the
+// command line too, two writes of the database file with their syncs.
+bool stagingTableFresh(const QString& definition) {
+    QSqlQuery q = OpenQuery(QStringLiteral("select type, sql from sqlite_master where tbl_name=? "
+                                           "collate nocase"),
+                            {StagingTable});
+    QString stored;
+    int objects = 0;
+    while (q.next()) {
+        ++objects;
+        if (q.value(0).toString() == QLatin1String("table"))
+            stored = q.value(1).toString();
+    }
+    q.finish();
+    // SQLite keeps the statement with its leading keywords in capitals.
+    QString wanted = SqlDialect::createTableSql(StagingTable, definition);
+    const QLatin1String lead("create table ");
+    if (!wanted.startsWith(lead))
+        return false;
+    wanted.replace(0, lead.size(), QStringLiteral("CREATE TABLE "));
+    return objects == 1 && stored == wanted &&
+           IsQueryEmpty(QStringLiteral("select 1 from ") +
+                        SqlDialect::quoteIdentifier(StagingTable) + QStringLiteral(" limit 1"));
+}
+
 QDate shortDate(const QString& text) {
     return QDate::fromString(text.trimmed(), QLatin1String(DateFormats::ShortDate));
 }
@@ -333,13 +362,13 @@ void SchemaUpgrade::BuildDefinitions() {
         }
     }
 
-    if (TableExists(QStringLiteral("expressList_Edit")))
-        ExecSQL(QStringLiteral("drop table expressList_Edit"));
     QString edit = Definition(QStringLiteral("expressList"));
     const qsizetype c = edit.indexOf(QLatin1String("Counter"), 0, Qt::CaseInsensitive);
     if (c >= 0)
         edit.replace(c, 7, QStringLiteral("integer"));
-    SchemaDefs.append(QStringLiteral("expressList_Edit=") + edit);
+    if (TableExists(StagingTable) && !stagingTableFresh(edit))
+        ExecSQL(QStringLiteral("drop table ") + SqlDialect::quoteIdentifier(StagingTable));
+    SchemaDefs.append(StagingTable + QLatin1Char('=') + edit);
 }
 
 void SchemaUpgrade::ApplyDefinitions() {

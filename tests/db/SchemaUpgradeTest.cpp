@@ -94,6 +94,24 @@ TEST_F(SchemaTest, EmptyDatabaseGetsTheFixedTablesAndStagingTable) {
     EXPECT_EQ(SchemaUpgrade::GetPrimaryKeyColumns("expressList_Edit"), "ID");
 }
 
+TEST_F(SchemaTest, StagingTableStartsEmptyAndAnUnchangedDatabaseIsLeftAlone) {
+    TdmMain::PrepareDatabase();
+    const int version = scalar("PRAGMA schema_version").toInt();
+    restart();
+    EXPECT_EQ(scalar("PRAGMA schema_version").toInt(), version);
+
+    // Rows left in the staging table, or a table of another shape, are
+    // replaced by an empty one of the current definition.
+    ExecSQL("insert into expressList_Edit(ID, FNo) values (7, 'left over')");
+    restart();
+    EXPECT_EQ(scalar("select count(*) from expressList_Edit").toInt(), 0);
+    ExecSQL("drop table expressList_Edit");
+    ExecSQL("create table expressList_Edit (ID integer, FNo text)");
+    restart();
+    EXPECT_EQ(columns("expressList_Edit"), columns("expressList"));
+    EXPECT_EQ(SchemaUpgrade::GetPrimaryKeyColumns("expressList_Edit"), "ID");
+}
+
 TEST_F(SchemaTest, CustomFieldsBecomeColumnsAndPickListTables) {
     TdmMain::PrepareDatabase();
     ExecSQL("insert into expressList(FNo) values ('old')");
