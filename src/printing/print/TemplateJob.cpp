@@ -9,9 +9,9 @@
 
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -20,6 +20,9 @@ namespace {
 
 const QString Caption = QStringLiteral("系统提示");
 const QString JobTitle = QStringLiteral("打印预览(Morrowin软件)");
+// What a high-resolution printer gives a PDF file, so a page comes out in the
+// same units whichever device writes it.
+constexpr int PdfResolution = 1200;
 
 int g_activeJobs = 0;
 
@@ -55,28 +58,24 @@ public:
     JobMemory& operator=(const JobMemory&) = delete;
 };
 
-PrintTarget targetFor(QPrinter& printer) {
-    const QPageLayout layout = printer.pageLayout();
-    const int res = printer.resolution();
-    const QRect full = layout.fullRectPixels(res);
-    const QRect paint = layout.paintRectPixels(res);
+PrintTarget targetFor(QPagedPaintDevice& device, int resolution) {
+    const QPageLayout layout = device.pageLayout();
+    const QRect full = layout.fullRectPixels(resolution);
+    const QRect paint = layout.paintRectPixels(resolution);
     PrintTarget t;
-    t.dpiX = printer.logicalDpiX();
-    t.dpiY = printer.logicalDpiY();
+    t.dpiX = device.logicalDpiX();
+    t.dpiY = device.logicalDpiY();
     t.pageSize = full.size();
     t.printableSize = paint.size();
     t.printableOffset = paint.topLeft() - full.topLeft();
-    t.newPage = [&printer] { printer.newPage(); };
+    t.newPage = [&device] { device.newPage(); };
     return t;
 }
 
-std::unique_ptr<QPrinter> newPrinter(const PrintOutput& output) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (output.toPdf()) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(output.pdfFile);
-    }
-    return printer;
+// A PDF page has no unprintable border.
+void clearMargins(QPagedPaintDevice& device) {
+    if (!device.setPageMargins(QMarginsF(0, 0, 0, 0)))
+        throw AppError(QStringLiteral("无法设置页边距"));
 }
 
 } // namespace
@@ -100,7 +99,10 @@ void TemplateJob::ApplyPageSettings(QPrinter& printer, const TemplatePageSetting
         printer.setPrinterName(name);
     if (!printer.isValid())
         throw AppError(QStringLiteral("打印机“%1”无法使用").arg(printer.printerName()));
+    applyPaper(printer, settings);
+}
 
+void TemplateJob::applyPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings) {
     const int code = settings.paperSizeCode();
     QPageSize size;
     if (code == 256) {
@@ -111,14 +113,27 @@ void TemplateJob::ApplyPageSettings(QPrinter& printer, const TemplatePageSetting
         size = QPageSize(QPageSize::id(code));
     }
     // An unknown paper code leaves the printer's own paper, as a driver does.
-    if (size.isValid() && !printer.setPageSize(size))
+    if (size.isValid() && !device.setPageSize(size))
         throw AppError(QStringLiteral("打印机不支持纸张“%1”").arg(size.name()));
-    printer.setPageOrientation(settings.landscape() ? QPageLayout::Landscape
-                                                    : QPageLayout::Portrait);
+    device.setPageOrientation(settings.landscape() ? QPageLayout::Landscape
+                                                   : QPageLayout::Portrait);
 }
 
 bool TemplateJob::PreparePrinter(QPrinter& printer, const QString& code) {
-    if (jobActive() || printer.printerState() == QPrinter::Active) {
+    return prepare(printer.printerState() == QPrinter::Active, code,
+                   [&](const TemplatePageSettings& settings) {
+                       const QString name = m_output.toPdf()                 ? QString()
+                                            : m_output.printerName.isEmpty() ? settings.printerName
+                                                                             : m_output.printerName;
+                       ApplyPageSettings(printer, settings, name);
+                       if (m_output.toPdf())
+                           clearMargins(printer);
+                   });
+}
+
+bool TemplateJob::prepare(bool deviceBusy, const QString& code,
+                          const std::function<void(const TemplatePageSettings&)>& apply) {
+    if (jobActive() || deviceBusy) {
         Prompter::current().message(Prompter::Icon::Information, Caption,
                                     QStringLiteral("打印作业正在进行，请稍后再操作！"));
         return false;
@@ -127,13 +142,7 @@ bool TemplateJob::PreparePrinter(QPrinter& printer, const QString& code) {
     try {
         const TemplatePageSettings settings = TemplateStore::readPageSettings(code);
         m_autoMargin = settings.autoMargins();
-        const QString name = m_output.toPdf()                 ? QString()
-                             : m_output.printerName.isEmpty() ? settings.printerName
-                                                              : m_output.printerName;
-        ApplyPageSettings(printer, settings, name);
-        // A PDF page has no unprintable border.
-        if (m_output.toPdf() && !printer.setPageMargins(QMarginsF(0, 0, 0, 0)))
-            throw AppError(QStringLiteral("无法设置页边距"));
+        apply(settings);
         return true;
     } catch (const AppError& e) {
         error = e.text();
@@ -150,23 +159,47 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
         return false;
     printer.setDocName(JobTitle);
     printer.setCopyCount(std::max(1, copies));
+    return paint(printer, printer.resolution(),
+                 m_output.toPdf() ? m_output.pdfFile : printer.printerName(), groupField);
+}
+
+// The PDF file is written without a QPrinter: setting one up loads the
+// system's print support and asks the print service for its default printer
+// and that printer's driver file, which costs a command-line run more than
+// drawing its first pages. Copies are a print service's matter; a PDF holds
+// each page once either way.
+bool TemplateJob::writePdf(const QString& groupField) {
+    QPdfWriter writer(m_output.pdfFile);
+    writer.setResolution(PdfResolution);
+    writer.setCreator(QString());
+    writer.setTitle(JobTitle);
+    if (!prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
+            applyPaper(writer, settings);
+            clearMargins(writer);
+        }))
+        return false;
+    return paint(writer, writer.resolution(), m_output.pdfFile, groupField);
+}
+
+bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString& where,
+                        const QString& groupField) {
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        const QString where = m_output.toPdf() ? m_output.pdfFile : printer.printerName();
+    if (!painter.begin(&device)) {
         Prompter::current().message(Prompter::Icon::Error, Caption,
                                     QStringLiteral("无法完成打印或预览，以下是错误信息：\r") +
                                         QStringLiteral("无法开始打印：%1").arg(where));
         return false;
     }
-    render(painter, printer, groupField);
+    render(painter, device, resolution, groupField);
     return true;
 }
 
-void TemplateJob::render(QPainter& painter, QPrinter& printer, const QString& groupField) {
+void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resolution,
+                         const QString& groupField) {
     ActiveJob active;
     JobMemory memory;
     try {
-        PrintTarget target = targetFor(printer);
+        PrintTarget target = targetFor(device, resolution);
         TPrintDBGridEh grid(m_form);
         grid.onMarginsWriteBack = [this](const MarginWriteBack& changes) { writeMargins(changes); };
         m_copiesPrinted = grid.RenderJob(painter, target, groupField, m_autoMargin);
@@ -178,25 +211,27 @@ void TemplateJob::render(QPainter& painter, QPrinter& printer, const QString& gr
 }
 
 bool TemplateJob::PrintTemplate(int copies, const QString& groupField) {
-    const std::unique_ptr<QPrinter> printer = newPrinter(m_output);
-    return RunJob(*printer, copies, groupField);
+    if (m_output.toPdf())
+        return writePdf(groupField);
+    QPrinter printer(QPrinter::HighResolution);
+    return RunJob(printer, copies, groupField);
 }
 
 bool TemplateJob::PreviewTemplate(int copies, const QString& groupField) {
-    const std::unique_ptr<QPrinter> printer = newPrinter(m_output);
     if (m_output.toPdf())
-        return RunJob(*printer, copies, groupField);
-    if (!PreparePrinter(*printer, m_form.FFmtCode))
+        return writePdf(groupField);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!PreparePrinter(printer, m_form.FFmtCode))
         return false;
-    printer->setDocName(JobTitle);
-    printer->setCopyCount(std::max(1, copies));
+    printer.setDocName(JobTitle);
+    printer.setCopyCount(std::max(1, copies));
 
     const PrintPreviewWindow& preview = RegisteredPrintPreview();
     if (!preview)
         throw AppError(QStringLiteral("没有可用的打印预览窗口，请打印到PDF文件。"));
-    preview(*printer, m_form.caption(), [&](QPrinter& device) {
+    preview(printer, m_form.caption(), [&](QPrinter& device) {
         QPainter painter(&device);
-        render(painter, device, groupField);
+        render(painter, device, device.resolution(), groupField);
     });
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class TfrmVchFmt;
@@ -49,7 +50,21 @@ public:
     int copiesPrinted() const { return m_copiesPrinted; }
 
 private:
-    void render(QPainter& painter, QPrinter& printer, const QString& groupField);
+    // Checks that no job runs and `deviceBusy` is false, reads the page
+    // settings of the template `code` and hands them to `apply`; tells the
+    // user and returns false when that fails.
+    bool prepare(bool deviceBusy, const QString& code,
+                 const std::function<void(const TemplatePageSettings&)>& apply);
+    // Paper size and orientation of the page settings; throws AppError when
+    // the device refuses them.
+    static void applyPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings);
+    bool writePdf(const QString& groupField);
+    // Opens `device` (named `where` in the message when it cannot be opened)
+    // and renders the form onto it.
+    bool paint(QPagedPaintDevice& device, int resolution, const QString& where,
+               const QString& groupField);
+    void render(QPainter& painter, QPagedPaintDevice& device, int resolution,
+                const QString& groupField);
     void writeMargins(const MarginWriteBack& changes);
 
     TfrmVchFmt& m_form;
