@@ -30,13 +30,14 @@ PrintDb::~PrintDb() {
 }
 
 QString PrintDb::storeTemplate(const QString& name, const QStringList& formulas,
-                               const TemplatePageSettings& settings) {
+                               const TemplatePageSettings& settings, int copiesPerSheet) {
     const int id = TemplateStore::create(name);
     Template t;
     t.code = TemplateStore::codeFor(id).toUpper();
     t.page.marginLeft = 10;
     t.page.marginTop = 10;
     t.page.marginRight = 5.25;
+    t.page.pagePerLeaf = copiesPerSheet;
     int top = 0;
     for (const QString& formula : formulas) {
         TemplateLabel label;
@@ -93,6 +94,17 @@ QString PdfPageSize(const QString& file) {
 
 QString PdfText(const QString& file) {
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
+QString PdfWordBoxes(const QString& file) {
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    // The heading carries the file's own title and dates.
+    return html.mid(html.indexOf(QStringLiteral("<doc>")));
+}
+
+QStringList PdfFonts(const QString& file) {
+    return run(QStringLiteral("pdffonts"), {file}).split(u'\n', Qt::SkipEmptyParts).mid(2);
 }
 
 QList<QByteArray> PdfPagePictures(const QString& file) {

@@ -16,9 +16,10 @@ public:
     ~PrintDb();
 
     // Stores a template named `name`: one label per formula, stacked, on a
-    // page of the given settings. Returns its code.
+    // page of the given settings, `copiesPerSheet` copies a sheet. Returns its
+    // code.
     QString storeTemplate(const QString& name, const QStringList& formulas,
-                          const TemplatePageSettings& settings);
+                          const TemplatePageSettings& settings, int copiesPerSheet = 1);
     // Inserts a waybill; returns its ID.
     int addWaybill(const QString& number, const QString& date, const QString& receiver);
     // The waybills as the list shows them, with their captions as labels.
@@ -34,6 +35,10 @@ TemplatePageSettings SmallPage();
 int PdfPageCount(const QString& file);
 QString PdfPageSize(const QString& file); // "283 x 425 pts"
 QString PdfText(const QString& file);
+// Every word of a PDF file with its box, page by page (pdftotext -bbox).
+QString PdfWordBoxes(const QString& file);
+// The fonts a PDF file embeds, one line each (pdffonts, without its heading).
+QStringList PdfFonts(const QString& file);
 
 // Pages of a PDF file rendered to pictures (pdftoppm), for comparing two
 // print-outs whatever their creation dates.

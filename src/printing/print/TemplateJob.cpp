@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Prompter.h"
+#include "printing/print/PdfCompression.h"
 #include "printing/print/PrintPreview.h"
 #include "printing/render/TPrintDBGridEh.h"
 #include "printing/render/TfrmVchFmt.h"
@@ -198,6 +199,7 @@ void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resol
                          const QString& groupField) {
     ActiveJob active;
     JobMemory memory;
+    const PdfCompression compression;
     try {
         PrintTarget target = targetFor(device, resolution);
         TPrintDBGridEh grid(m_form);
