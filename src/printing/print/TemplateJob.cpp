@@ -1,11 +1,18 @@
 #include "printing/print/TemplateJob.h"
 
 #include "core/AppError.h"
+#include "core/AppPaths.h"
+#include "core/DataSet.h"
 #include "core/Prompter.h"
+#include "core/SqlExec.h"
+#include "core/backup/ScratchFolder.h"
 #include "printing/print/PdfCompression.h"
+#include "printing/print/PdfMerge.h"
+#include "printing/print/PdfParts.h"
 #include "printing/print/PrintPreview.h"
 #include "printing/render/TPrintDBGridEh.h"
 #include "printing/render/TfrmVchFmt.h"
+#include "printing/template/Template.h"
 #include "printing/template/TemplateStore.h"
 
 #include <QPageSize>
@@ -13,6 +20,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <memory>
+#include <utility>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -71,6 +81,12 @@ PrintTarget targetFor(QPagedPaintDevice& device, int resolution) {
     t.printableOffset = paint.topLeft() - full.topLeft();
     t.newPage = [&device] { device.newPage(); };
     return t;
+}
+
+void setUpPdf(QPdfWriter& writer) {
+    writer.setResolution(PdfResolution);
+    writer.setCreator(QString());
+    writer.setTitle(JobTitle);
 }
 
 // A PDF page has no unprintable border.
@@ -170,10 +186,12 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
 // drawing its first pages. Copies are a print service's matter; a PDF holds
 // each page once either way.
 bool TemplateJob::writePdf(const QString& groupField) {
+    const int sheets = plannedSheets();
+    const int parts = PdfParts::partCount(sheets);
+    if (parts > 1)
+        return writePdfInParts(parts, sheets, groupField);
     QPdfWriter writer(m_output.pdfFile);
-    writer.setResolution(PdfResolution);
-    writer.setCreator(QString());
-    writer.setTitle(JobTitle);
+    setUpPdf(writer);
     if (!prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
             applyPaper(writer, settings);
             clearMargins(writer);
@@ -182,8 +200,104 @@ bool TemplateJob::writePdf(const QString& groupField) {
     return paint(writer, writer.resolution(), m_output.pdfFile, groupField);
 }
 
+int TemplateJob::plannedSheets() const {
+    const Template* tmpl = m_form.tmpl();
+    const DataSet* ds = m_form.dataSet;
+    if (!tmpl || tmpl->firstGrid() || !ds || !ds->isActive() || m_form.FMode == 3)
+        return 0;
+    const int perSheet = std::max(1, m_form.FPagePerLeaf);
+    return (ds->recordCount() + perSheet - 1) / perSheet;
+}
+
+// Each part is drawn from the first record on, skipping the sheets before its
+// own, so page numbers and running sums come out as in one part. The children
+// read the records through their copy of this process's connection, inside
+// the read transaction held here until the last part is drawn: no change can
+// reach the database in between, so every part sees the same records. A part
+// whose child failed is drawn here afterwards.
+bool TemplateJob::writePdfInParts(int parts, int sheets, const QString& groupField) {
+    const ScratchFolder scratch(TmpDir);
+    const auto partFile = [&](int part) {
+        return scratch.path() + QStringLiteral("part%1.pdf").arg(part);
+    };
+    const auto firstSheet = [&](int part) { return 1 + int(qint64(sheets) * part / parts); };
+    const auto lastSheet = [&](int part) {
+        return part + 1 == parts ? INT_MAX : firstSheet(part + 1) - 1;
+    };
+
+    QPdfWriter writer(partFile(0));
+    setUpPdf(writer);
+    TemplatePageSettings page;
+    if (!prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
+            page = settings;
+            applyPaper(writer, settings);
+            clearMargins(writer);
+        }))
+        return false;
+
+    const QSqlDatabase db = m_form.dataSet->connection();
+    SqlExec(db, QStringLiteral("savepoint pdf_parts"));
+    SqlExec(db, QStringLiteral("select count(*) from sqlite_master")).next();
+    const auto drawPart = [&](int part) {
+        QPdfWriter partWriter(partFile(part));
+        setUpPdf(partWriter);
+        applyPaper(partWriter, page);
+        clearMargins(partWriter);
+        QPainter painter;
+        if (!painter.begin(&partWriter))
+            throw AppError(QStringLiteral("无法开始打印：%1").arg(partFile(part)));
+        render(painter, partWriter, partWriter.resolution(), groupField, firstSheet(part),
+               lastSheet(part));
+        return m_copiesPrinted;
+    };
+
+    // The children start once this process has drawn its first sheet: by then
+    // the fonts are found and loaded, and each child has them from the start.
+    std::vector<std::unique_ptr<PdfParts::Child>> children;
+    m_afterFirstSheet = [&] {
+        for (int part = 1; part < parts; ++part) {
+            children.push_back(std::make_unique<PdfParts::Child>(part, [&, part] {
+                m_writeMargins = false;
+                return drawPart(part);
+            }));
+        }
+    };
+    int copies = 0;
+    QStringList files;
+    const auto finish = [&] {
+        m_afterFirstSheet = nullptr;
+        for (auto& child : children)
+            child->wait();
+        SqlExec(db, QStringLiteral("release pdf_parts"));
+    };
+    try {
+        if (!paint(writer, writer.resolution(), m_output.pdfFile, groupField, firstSheet(0),
+                   lastSheet(0))) {
+            finish();
+            return false;
+        }
+        copies = m_copiesPrinted;
+        files << partFile(0);
+        for (int part = 1; part < parts; ++part) {
+            int placed = size_t(part) <= children.size() ? children[size_t(part - 1)]->wait() : -1;
+            if (placed < 0)
+                placed = drawPart(part);
+            if (placed > 0)
+                files << partFile(part);
+            copies += placed;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    m_copiesPrinted = copies;
+    PdfMerge::merge(files, m_output.pdfFile);
+    return true;
+}
+
 bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString& where,
-                        const QString& groupField) {
+                        const QString& groupField, int first, int last) {
     QPainter painter;
     if (!painter.begin(&device)) {
         Prompter::current().message(Prompter::Icon::Error, Caption,
@@ -191,19 +305,30 @@ bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString
                                         QStringLiteral("无法开始打印：%1").arg(where));
         return false;
     }
-    render(painter, device, resolution, groupField);
+    render(painter, device, resolution, groupField, first, last);
     return true;
 }
 
 void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resolution,
-                         const QString& groupField) {
+                         const QString& groupField, int first, int last) {
     ActiveJob active;
     JobMemory memory;
     const PdfCompression compression;
     try {
         PrintTarget target = targetFor(device, resolution);
+        if (m_afterFirstSheet) {
+            target.newPage = [this, next = target.newPage] {
+                if (const std::function<void()> first = std::exchange(m_afterFirstSheet, nullptr))
+                    first();
+                next();
+            };
+        }
         TPrintDBGridEh grid(m_form);
-        grid.onMarginsWriteBack = [this](const MarginWriteBack& changes) { writeMargins(changes); };
+        if (m_writeMargins)
+            grid.onMarginsWriteBack = [this](const MarginWriteBack& changes) {
+                writeMargins(changes);
+            };
+        grid.setSheetRange(first, last);
         m_copiesPrinted = grid.RenderJob(painter, target, groupField, m_autoMargin);
     } catch (...) {
         painter.end();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <functional>
 
 class QPagedPaintDevice;
@@ -59,16 +60,27 @@ private:
     // the device refuses them.
     static void applyPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings);
     bool writePdf(const QString& groupField);
+    // The same job drawn by several processes at once, each into a part file
+    // of its own, the parts then joined into the PDF file.
+    bool writePdfInParts(int parts, int sheets, const QString& groupField);
+    // Sheets the job will fill when that is known without drawing it (a
+    // template without a grid: one copy per record); 0 otherwise.
+    int plannedSheets() const;
     // Opens `device` (named `where` in the message when it cannot be opened)
-    // and renders the form onto it.
+    // and renders the sheets `first`..`last` of the form onto it.
     bool paint(QPagedPaintDevice& device, int resolution, const QString& where,
-               const QString& groupField);
+               const QString& groupField, int first = 1, int last = INT_MAX);
     void render(QPainter& painter, QPagedPaintDevice& device, int resolution,
-                const QString& groupField);
+                const QString& groupField, int first = 1, int last = INT_MAX);
     void writeMargins(const MarginWriteBack& changes);
 
     TfrmVchFmt& m_form;
     PrintOutput m_output;
     int m_copiesPrinted = 0;
     bool m_autoMargin = true;
+    // Off in the child processes of a job drawn in parts: the parent writes
+    // changed margins once.
+    bool m_writeMargins = true;
+    // Called once when the first sheet of the next job is done.
+    std::function<void()> m_afterFirstSheet;
 };

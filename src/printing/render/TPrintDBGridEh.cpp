@@ -70,6 +70,11 @@ void TPrintDBGridEh::setCopiesPerSheet(int copies) {
     m_copies = std::max(1, copies);
 }
 
+void TPrintDBGridEh::setSheetRange(int first, int last) {
+    m_firstSheet = std::max(1, first);
+    m_lastSheet = std::max(m_firstSheet, last);
+}
+
 void TPrintDBGridEh::LoadPageParams(bool autoMargin) {
     m_params.leftMargin = m_form.FMgnLeft / 10.0;
     m_params.topMargin = m_form.FMgnTop / 10.0;
@@ -294,6 +299,7 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
     for (;;) {
         const DeviceMapping map{m_scaleX, m_scaleY, m_pageRect.left(), m_slotTop, m_lineWidth};
         ElementPainter elements(painter, map);
+        const bool drawn = m_sheets >= m_firstSheet;
 
         if (grid && grouping && !empty) {
             const QString value = groupValue(row);
@@ -330,7 +336,7 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
                 for (int s = 0; s < sets; ++s) {
                     ds->moveTo(row);
                     accumulate(row);
-                    if (grid)
+                    if (grid && drawn)
                         drawGridRow(elements, *grid, s, printedRows);
                     ++row;
                     if (grouping && row < count && groupValue(row) != groupValue(row - 1))
@@ -345,7 +351,7 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
             ds->moveTo(row - 1);
         }
 
-        if (grid && !empty) {
+        if (grid && !empty && drawn) {
             for (const TemplateElement& e : tmpl->elements()) {
                 if (const TemplateGrid* g = e.grid())
                     elements.gridFrame(*g, g == grid ? (autoRows ? printedRows : bodyRows)
@@ -353,36 +359,17 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
             }
         }
 
-        for (const TemplateElement& e : tmpl->elements()) {
-            if (const TemplateLabel* label = e.label()) {
-                QRect rect = map.rect(*label);
-                if (label->followGrid && grid) {
-                    const int top = elements.gridRowBottom(*grid, printedRows);
-                    rect.moveTop(top);
-                }
-                drawLabel(elements, *label, rect);
-            } else if (const TemplateBarcode* barcode = e.barcode()) {
-                QString data = form.evaluate(barcode->formula, QString());
-                if (data.startsWith(QLatin1Char('\'')))
-                    data.remove(0, 1);
-                if (data.trimmed().isEmpty())
-                    data = BarcodePainter::sampleCode();
-                elements.barcode(*barcode, map.rect(*barcode), data);
-            } else if (const TemplatePicture* picture = e.picture()) {
-                if (picture->path.trimmed().isEmpty() || !QFileInfo::exists(picture->path))
-                    continue;
-                QFile file(picture->path);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw AppError(QStringLiteral("无法读取图片：%1").arg(picture->path));
-                elements.picture(map.rect(*picture), decodePicture(file.readAll(), picture->path));
-            }
-        }
-        ++copies;
+        if (drawn)
+            drawElements(elements, map, grid, printedRows);
+        if (drawn)
+            ++copies;
 
         if (empty || row >= count)
             break;
         if (m_slot + 1 > m_copies) {
-            if (target.newPage)
+            if (m_sheets >= m_lastSheet)
+                break;
+            if (drawn && target.newPage)
                 target.newPage();
             ++m_sheets;
             setSlot(1);
@@ -393,6 +380,34 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
         ++form.pageNumber;
     }
     return copies;
+}
+
+void TPrintDBGridEh::drawElements(ElementPainter& elements, const DeviceMapping& map,
+                                  const TemplateGrid* grid, int printedRows) {
+    for (const TemplateElement& e : m_form.tmpl()->elements()) {
+        if (const TemplateLabel* label = e.label()) {
+            QRect rect = map.rect(*label);
+            if (label->followGrid && grid) {
+                const int top = elements.gridRowBottom(*grid, printedRows);
+                rect.moveTop(top);
+            }
+            drawLabel(elements, *label, rect);
+        } else if (const TemplateBarcode* barcode = e.barcode()) {
+            QString data = m_form.evaluate(barcode->formula, QString());
+            if (data.startsWith(QLatin1Char('\'')))
+                data.remove(0, 1);
+            if (data.trimmed().isEmpty())
+                data = BarcodePainter::sampleCode();
+            elements.barcode(*barcode, map.rect(*barcode), data);
+        } else if (const TemplatePicture* picture = e.picture()) {
+            if (picture->path.trimmed().isEmpty() || !QFileInfo::exists(picture->path))
+                continue;
+            QFile file(picture->path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw AppError(QStringLiteral("无法读取图片：%1").arg(picture->path));
+            elements.picture(map.rect(*picture), decodePicture(file.readAll(), picture->path));
+        }
+    }
 }
 
 void TPrintDBGridEh::drawGridRow(ElementPainter& elements, const TemplateGrid& grid, int set,

@@ -5,11 +5,13 @@
 
 #include <QRect>
 #include <QString>
+#include <climits>
 #include <functional>
 #include <optional>
 
 class QPainter;
 class ElementPainter;
+struct DeviceMapping;
 class TfrmVchFmt;
 struct TemplateGrid;
 struct TemplateLabel;
@@ -51,6 +53,13 @@ public:
     // printed. SetupPage must have been called for the same target.
     int RenderTemplate(QPainter& painter, PrintTarget& target, const QString& groupField);
 
+    // Sheets (1 = the first sheet of the whole job) that RenderTemplate draws;
+    // the sheets before and after are worked through without drawing, so that
+    // page numbers, sums and the records on the drawn sheets are those of the
+    // whole job. The first drawn sheet goes onto the current page. Default:
+    // every sheet.
+    void setSheetRange(int first, int last = INT_MAX);
+
     // LoadPageParams, SetupPage (twice when margins changed) and RenderTemplate.
     int RenderJob(QPainter& painter, PrintTarget& target, const QString& groupField,
                   bool autoMargin);
@@ -70,6 +79,9 @@ public:
 
 private:
     void setSlot(int slot);
+    // The labels, barcodes and pictures of one template copy.
+    void drawElements(ElementPainter& elements, const DeviceMapping& map, const TemplateGrid* grid,
+                      int printedRows);
     void drawGridRow(ElementPainter& elements, const TemplateGrid& grid, int set, int bodyRow);
     void drawLabel(ElementPainter& elements, const TemplateLabel& label, const QRect& rect);
 
@@ -83,4 +95,5 @@ private:
     int m_lineWidth = 1;
     int m_slot = 1, m_slotTop = 0, m_slotBottom = 0;
     int m_sheets = 0;
+    int m_firstSheet = 1, m_lastSheet = INT_MAX;
 };
