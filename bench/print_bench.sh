@@ -13,7 +13,8 @@
 # (default 1000) and its address space is capped at GLABELS_LIMIT_MB (default
 # 12000) to keep the machine usable; a run that hits the cap is reported.
 # The machine is shared: the load average is printed beside the figures, and
-# CPU time is the figure to compare when the load is high.
+# CPU time is the figure to compare when the load is high. CPU time and peak
+# memory include the child processes that draw a long job's parts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-${BUILD_DIR:-build}}")"
@@ -45,27 +46,37 @@ first_n="" first_wall="" first_cpu="" last_n="" last_wall="" last_cpu=""
 for n in $counts; do
   dir="$work/app$n"
   "$gen" "$dir" "$n" >/dev/null 2>"$work/gen$n.err" || { cat "$work/gen$n.err" >&2; exit 1; }
-  /usr/bin/time -v -o "$work/tvm$n.time" "$cli" print --app-dir "$dir" --template 基准运单 --all \
-    --order number --pdf "$work/tvm$n.pdf" >/dev/null 2>"$work/tvm$n.err" || { cat "$work/tvm$n.err" >&2; exit 1; }
-  wall="$(seconds "$work/tvm$n.time")"
-  used="$(cpu "$work/tvm$n.time")"
-  row="| $n | $wall | $used | $(per_ms "$wall" "$n") | $(per_ms "$used" "$n") | $(peak_mb "$work/tvm$n.time") | $(pages "$work/tvm$n.pdf")"
-  [[ -z "$first_n" ]] && { first_n=$n; first_wall=$wall; first_cpu=$used; }
-  last_n=$n last_wall=$wall last_cpu=$used
-  if (( n > ${GLABELS_MAX:-1000} )); then
-    echo "$row | not run (GLABELS_MAX) | | | | | $(load) |"
-    continue
-  fi
-  if (cd "$dir" && ulimit -v $((${GLABELS_LIMIT_MB:-12000} * 1024)) &&
+  # A job this long is drawn in parts, one process a core; the same job drawn
+  # by one process (TVM_PDF_PARTS=1) is measured beside it.
+  for parts in "" 1; do
+    tag="$n${parts:+-one}"
+    TVM_PDF_PARTS="$parts" /usr/bin/time -v -o "$work/tvm$tag.time" "$cli" print --app-dir "$dir" --template 基准运单 --all \
+      --order number --pdf "$work/tvm$tag.pdf" >/dev/null 2>"$work/tvm$tag.err" || { cat "$work/tvm$tag.err" >&2; exit 1; }
+  done
+  gl_ran=""
+  if (( n <= ${GLABELS_MAX:-1000} )) && (cd "$dir" && ulimit -v $((${GLABELS_LIMIT_MB:-12000} * 1024)) &&
     /usr/bin/time -v -o "$work/gl$n.time" glabels-3-batch -i "$dir/waybills.csv" \
       -o "$work/gl$n.pdf" "$glabels_doc" >/dev/null 2>&1); then
-    gl_wall="$(seconds "$work/gl$n.time")"
-    gl_cpu="$(cpu "$work/gl$n.time")"
-    ratio="$(awk -v a="$gl_wall" -v b="$wall" -v c="$gl_cpu" -v d="$used" 'BEGIN { printf "%.0f, %.0f", a / b, c / d }')"
-    echo "$row | $gl_wall | $gl_cpu | $(peak_mb "$work/gl$n.time") | $(pages "$work/gl$n.pdf") | $ratio | $(load) |"
-  else
-    echo "$row | failed (memory cap?) | | | | | $(load) |"
+    gl_ran=1 gl_wall="$(seconds "$work/gl$n.time")" gl_cpu="$(cpu "$work/gl$n.time")"
   fi
+  for tag in "$n" "$n-one"; do
+    wall="$(seconds "$work/tvm$tag.time")"
+    used="$(cpu "$work/tvm$tag.time")"
+    label="$n"; [[ "$tag" == *-one ]] && label="$n, one process"
+    row="| $label | $wall | $used | $(per_ms "$wall" "$n") | $(per_ms "$used" "$n") | $(peak_mb "$work/tvm$tag.time") | $(pages "$work/tvm$tag.pdf")"
+    if [[ "$tag" == "$n" ]]; then
+      [[ -z "$first_n" ]] && { first_n=$n; first_wall=$wall; first_cpu=$used; }
+      last_n=$n last_wall=$wall last_cpu=$used
+    fi
+    if (( n > ${GLABELS_MAX:-1000} )); then
+      echo "$row | not run (GLABELS_MAX) | | | | | $(load) |"
+    elif [[ -n "$gl_ran" ]]; then
+      ratio="$(awk -v a="$gl_wall" -v b="$wall" -v c="$gl_cpu" -v d="$used" 'BEGIN { printf "%.0f, %.0f", a / b, c / d }')"
+      echo "$row | $gl_wall | $gl_cpu | $(peak_mb "$work/gl$n.time") | $(pages "$work/gl$n.pdf") | $ratio | $(load) |"
+    else
+      echo "$row | failed (memory cap?) | | | | | $(load) |"
+    fi
+  done
 done
 if [[ "$last_n" != "$first_n" ]]; then
   awk -v a="$first_n" -v b="$last_n" -v wa="$first_wall" -v wb="$last_wall" -v ca="$first_cpu" -v cb="$last_cpu" \
