@@ -122,8 +122,10 @@ void JoinedFile::finish(int count, int root, int info, const QByteArray& id) {
 // New object numbers of one part by old number; 0 for an object left out.
 using Renumbering = std::vector<int>;
 
-// `bytes` with every reference of `refs` renumbered.
-void writeRenumbered(JoinedFile& out, QByteArrayView bytes,
+// `bytes` with every reference of `refs` renumbered, written to `sink` (the
+// joined file, or a Bytes).
+template <typename Sink>
+void writeRenumbered(Sink& sink, QByteArrayView bytes,
                      const QVarLengthArray<PdfObjectScan::Ref, 16>& refs, const Renumbering& map,
                      const PdfPartFile& part) {
     qsizetype at = 0;
@@ -131,23 +133,41 @@ void writeRenumbered(JoinedFile& out, QByteArrayView bytes,
         const int number = size_t(ref.number) < map.size() ? map[ref.number] : 0;
         if (number == 0)
             part.unrecognised();
-        out.write(bytes.sliced(at, ref.begin - at));
-        out.writeNumber(number);
-        out.write(" 0 R");
+        sink.write(bytes.sliced(at, ref.begin - at));
+        sink.writeNumber(number);
+        sink.write(" 0 R");
         at = ref.end;
     }
-    out.write(bytes.sliced(at));
+    sink.write(bytes.sliced(at));
 }
 
-void writeEntries(JoinedFile& out, const std::vector<PdfPartFile::Entry>& entries,
-                  const Renumbering& map, const PdfPartFile& part) {
+// A sink for writeRenumbered that keeps the bytes.
+struct Bytes {
+    QByteArray bytes;
+    void write(QByteArrayView b) { bytes += b; }
+    void writeNumber(qint64 n) { bytes += QByteArray::number(n); }
+};
+
+// Entries of `part` with their references renumbered by `map`.
+std::vector<PdfPartFile::Entry> renumberedEntries(const std::vector<PdfPartFile::Entry>& entries,
+                                                  const Renumbering& map, const PdfPartFile& part) {
+    std::vector<PdfPartFile::Entry> renumbered;
     for (const PdfPartFile::Entry& e : entries) {
         const auto scan = PdfObjectScan::scan(e.value);
         if (!scan)
             part.unrecognised();
+        Bytes value;
+        writeRenumbered(value, e.value, scan->refs, map, part);
+        renumbered.push_back({e.key, value.bytes});
+    }
+    return renumbered;
+}
+
+void writeEntries(JoinedFile& out, const std::vector<PdfPartFile::Entry>& entries) {
+    for (const PdfPartFile::Entry& e : entries) {
         out.write(e.key);
         out.write(" ");
-        writeRenumbered(out, e.value, scan->refs, map, part);
+        out.write(e.value);
         out.write("\n");
     }
 }
@@ -216,58 +236,66 @@ void copyObjects(JoinedFile& out, PdfPartFile& part, const Renumbering& map) {
     }
 }
 
-void join(JoinedFile& out, std::vector<std::unique_ptr<PdfPartFile>>& parts) {
-    // Every object of every part in turn keeps its place under a new number;
-    // the catalogs, the page roots and the later parts' /Info give way to
-    // one new catalog and page root.
-    std::vector<Renumbering> maps(parts.size());
-    int next = 1;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const PdfPartFile& part = *parts[i];
-        maps[i].assign(part.size(), 0);
+// The parts are read one after the other, each closed before the next is
+// opened, so the memory a join takes grows with the largest part only: the
+// catalog and the page root take the first numbers, every other object of
+// every part keeps its place under the next free number; the later parts'
+// catalogs, page roots and /Info give way.
+void join(JoinedFile& out, const QStringList& paths) {
+    constexpr int Catalog = 1;
+    constexpr int PageRoot = 2;
+    int next = PageRoot + 1;
+    std::vector<int> pages;
+    QByteArray header;
+    std::vector<PdfPartFile::Entry> catalogEntries, pageRootEntries;
+    int info = 0;
+    QByteArray id;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        PdfPartFile part(paths[i]);
+        if (i == 0)
+            header = part.header();
+        else if (part.header().first(8) > header.first(8))
+            part.unrecognised(); // newer than the header already written
+        Renumbering map(size_t(part.size()), 0);
         for (const PdfPartFile::Object& o : part.objects())
             if (o.number != part.catalog() && o.number != part.pageRoot() &&
                 (i == 0 || o.number != part.info()))
-                maps[i][o.number] = next++;
-    }
-    const int catalog = next++;
-    const int pageRoot = next++;
-    for (size_t i = 0; i < parts.size(); ++i)
-        maps[i][parts[i]->pageRoot()] = pageRoot;
-
-    const PdfPartFile& first = *parts.front();
-    const PdfPartFile* newest = &first;
-    for (const auto& part : parts)
-        if (part->header().first(8) > newest->header().first(8))
-            newest = part.get();
-    out.write(newest->header());
-    qint64 pageCount = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        copyObjects(out, *parts[i], maps[i]);
-        pageCount += qint64(parts[i]->pages().size());
-    }
-
-    out.beginObject(catalog);
-    out.write("\n<<\n/Type /Catalog\n/Pages ");
-    out.writeNumber(pageRoot);
-    out.write(" 0 R\n");
-    writeEntries(out, first.catalogEntries(), maps.front(), first);
-    out.write(">>\nendobj\n");
-
-    out.beginObject(pageRoot);
-    out.write("\n<<\n/Type /Pages\n/Kids \n[\n");
-    for (size_t i = 0; i < parts.size(); ++i)
-        for (int page : parts[i]->pages()) {
-            out.writeNumber(maps[i][page]);
-            out.write(" 0 R\n");
+                map[size_t(o.number)] = next++;
+        map[size_t(part.pageRoot())] = PageRoot;
+        if (i == 0) {
+            out.write(header);
+            // The first part's catalog and page root entries are written last,
+            // renumbered now while its numbering is at hand.
+            catalogEntries = renumberedEntries(part.catalogEntries(), map, part);
+            pageRootEntries = renumberedEntries(part.pageRootEntries(), map, part);
+            info = part.info() ? map[size_t(part.info())] : 0;
+            id = part.id();
         }
-    out.write("]\n/Count ");
-    out.writeNumber(pageCount);
-    out.write("\n");
-    writeEntries(out, first.pageRootEntries(), maps.front(), first);
+        copyObjects(out, part, map);
+        for (int page : part.pages())
+            pages.push_back(map[size_t(page)]);
+    }
+
+    out.beginObject(Catalog);
+    out.write("\n<<\n/Type /Catalog\n/Pages ");
+    out.writeNumber(PageRoot);
+    out.write(" 0 R\n");
+    writeEntries(out, catalogEntries);
     out.write(">>\nendobj\n");
 
-    out.finish(next, catalog, first.info() ? maps.front()[first.info()] : 0, first.id());
+    out.beginObject(PageRoot);
+    out.write("\n<<\n/Type /Pages\n/Kids \n[\n");
+    for (int page : pages) {
+        out.writeNumber(page);
+        out.write(" 0 R\n");
+    }
+    out.write("]\n/Count ");
+    out.writeNumber(qint64(pages.size()));
+    out.write("\n");
+    writeEntries(out, pageRootEntries);
+    out.write(">>\nendobj\n");
+
+    out.finish(next, Catalog, info, id);
 }
 
 } // namespace
@@ -275,14 +303,14 @@ void join(JoinedFile& out, std::vector<std::unique_ptr<PdfPartFile>>& parts) {
 void PdfMerge::merge(const QStringList& parts, const QString& target) {
     if (parts.isEmpty())
         throw std::invalid_argument("PdfMerge::merge: no parts");
-    std::vector<std::unique_ptr<PdfPartFile>> files;
-    files.reserve(parts.size());
-    for (const QString& part : parts)
-        files.push_back(std::make_unique<PdfPartFile>(part));
+    if (parts.size() == 1) {
+        PdfPartFile part(parts.front());
+        JoinedFile out(target);
+        copyBytes(out, part, 0, part.fileSize());
+        out.commit();
+        return;
+    }
     JoinedFile out(target);
-    if (files.size() == 1)
-        copyBytes(out, *files.front(), 0, files.front()->fileSize());
-    else
-        join(out, files);
+    join(out, parts);
     out.commit();
 }
