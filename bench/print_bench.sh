@@ -39,6 +39,11 @@ pages() { pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ { print $2 }'; }
 per_ms() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.3f", t * 1000 / n }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
+# Each program is started once before the runs measured, so that none of them
+# pays for reading the program's files from disk (a freshly built binary is not
+# in the page cache yet).
+"$cli" --version >/dev/null 2>&1 || true
+glabels-3-batch --help >/dev/null 2>&1 || true
 echo "load average before: $(load)"
 echo "| waybills | tovenmark wall s | CPU s | ms/waybill wall | ms/waybill CPU | peak MB | pages | gLabels wall s | CPU s | peak MB | pages | gLabels ÷ tovenmark (wall, CPU) | load |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
@@ -46,6 +51,8 @@ first_n="" first_wall="" first_cpu="" last_n="" last_wall="" last_cpu=""
 for n in $counts; do
   dir="$work/app$n"
   "$gen" "$dir" "$n" >/dev/null 2>"$work/gen$n.err" || { cat "$work/gen$n.err" >&2; exit 1; }
+  # The new database goes to disk now, not while the first run is measured.
+  sync
   # A job this long is drawn in parts, one process a core; the same job drawn
   # by one process (TVM_PDF_PARTS=1) is measured beside it.
   for parts in "" 1; do
