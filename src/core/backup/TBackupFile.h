@@ -7,8 +7,8 @@
 #include <functional>
 
 // The ".tvb" archive: a title, the total size, and one entry per file whose
-// data is cut into 16 384-byte pieces, each deflated on its own (zlib stream,
-// level 9) or stored raw when it does not shrink. Integers are 32-bit
+// data is cut into 16 384-byte pieces, each deflated on its own (a zlib
+// stream) or stored raw when it does not shrink. Integers are 32-bit
 // little-endian; names are ANSI (GBK) bytes.
 class TBackupFile {
 public:
