@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Backup against gzip -9 on the same database file, whole process, side by
 # side: `tovenmark-cli backup` (consistent copy, integrity check, archive of
-# 16 KB pieces each its own level-9 zlib stream) and `gzip -9` of the file.
+# 16 KB pieces each its own zlib stream) and `gzip -9` of the file.
 # Reports the median of RUNS runs each: CPU (user+sys) seconds, wall seconds
 # and minor page faults; CPU is the figure to compare on a shared machine.
 #   bench/backup_bench.sh [BUILD_DIR] [WAYBILLS] [RUNS]
