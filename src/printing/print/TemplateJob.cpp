@@ -136,6 +136,11 @@ void TemplateJob::applyPaper(QPagedPaintDevice& device, const TemplatePageSettin
                                                    : QPageLayout::Portrait);
 }
 
+void TemplateJob::applyPdfPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings) {
+    applyPaper(device, settings);
+    clearMargins(device);
+}
+
 bool TemplateJob::PreparePrinter(QPrinter& printer, const QString& code) {
     return prepare(printer.printerState() == QPrinter::Active, code,
                    [&](const TemplatePageSettings& settings) {
@@ -192,10 +197,8 @@ bool TemplateJob::writePdf(const QString& groupField) {
         return writePdfInParts(parts, sheets, groupField);
     QPdfWriter writer(m_output.pdfFile);
     setUpPdf(writer);
-    if (!prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
-            applyPaper(writer, settings);
-            clearMargins(writer);
-        }))
+    if (!prepare(false, m_form.FFmtCode,
+                 [&](const TemplatePageSettings& settings) { applyPdfPaper(writer, settings); }))
         return false;
     return paint(writer, writer.resolution(), m_output.pdfFile, groupField);
 }
@@ -230,8 +233,7 @@ bool TemplateJob::writePdfInParts(int parts, int sheets, const QString& groupFie
     TemplatePageSettings page;
     if (!prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
             page = settings;
-            applyPaper(writer, settings);
-            clearMargins(writer);
+            applyPdfPaper(writer, settings);
         }))
         return false;
 
@@ -241,8 +243,7 @@ bool TemplateJob::writePdfInParts(int parts, int sheets, const QString& groupFie
     const auto drawPart = [&](int part) {
         QPdfWriter partWriter(partFile(part));
         setUpPdf(partWriter);
-        applyPaper(partWriter, page);
-        clearMargins(partWriter);
+        applyPdfPaper(partWriter, page);
         QPainter painter;
         if (!painter.begin(&partWriter))
             throw AppError(QStringLiteral("无法开始打印：%1").arg(partFile(part)));

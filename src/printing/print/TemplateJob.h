@@ -59,6 +59,8 @@ private:
     // Paper size and orientation of the page settings; throws AppError when
     // the device refuses them.
     static void applyPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings);
+    // The same for a PDF page, which has no unprintable border.
+    static void applyPdfPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings);
     bool writePdf(const QString& groupField);
     // The same job drawn by several processes at once, each into a part file
     // of its own, the parts then joined into the PDF file.
