@@ -95,6 +95,15 @@ void clearMargins(QPagedPaintDevice& device) {
         throw AppError(QStringLiteral("无法设置页边距"));
 }
 
+// Qt gives a printer's page margins of its own (10 points on every side)
+// whatever the printer; the border the printer cannot print on is what its
+// driver declares for the paper, which Qt keeps as the layout's minimum.
+void useUnprintableBorder(QPrinter& printer) {
+    const QPageLayout layout = printer.pageLayout();
+    if (!printer.setPageMargins(layout.minimumMargins(), layout.units()))
+        throw AppError(QStringLiteral("无法设置页边距"));
+}
+
 } // namespace
 
 TemplateJob::TemplateJob(TfrmVchFmt& form, PrintOutput output)
@@ -117,6 +126,7 @@ void TemplateJob::ApplyPageSettings(QPrinter& printer, const TemplatePageSetting
     if (!printer.isValid())
         throw AppError(QStringLiteral("打印机“%1”无法使用").arg(printer.printerName()));
     applyPaper(printer, settings);
+    useUnprintableBorder(printer);
 }
 
 void TemplateJob::applyPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings) {

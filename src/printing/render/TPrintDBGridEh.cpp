@@ -95,8 +95,15 @@ bool TPrintDBGridEh::SetupPage(const PrintTarget& target) {
     m_scaleX = double(m_dpiX) / kTemplateDpi;
     m_scaleY = double(m_dpiY) / kTemplateDpi;
 
-    const int left = roundHalfUp(m_dpiX * m_params.leftMargin / 2.54) - m_offset.x();
-    const int top = roundHalfUp(m_dpiY * m_params.topMargin / 2.54) - m_offset.y();
+    // Automatic margins lay the template on the paper from its corner, as
+    // the designer shows it over the form and a PDF file has it, on every
+    // printer: the margins then only tell where the printer's border lies.
+    // Margins set by hand move the template by their width.
+    const auto margin = [&](double cm, int dpi) {
+        return m_params.autoMargin ? 0 : roundHalfUp(dpi * cm / 2.54);
+    };
+    const int left = margin(m_params.leftMargin, m_dpiX) - m_offset.x();
+    const int top = margin(m_params.topMargin, m_dpiY) - m_offset.y();
     const int right = m_offset.x() + printW - roundHalfUp(m_dpiX * m_params.rightMargin / 2.54);
     const int bottom = m_offset.y() + printH - roundHalfUp(m_dpiY * m_params.bottomMargin / 2.54);
     m_pageRect = QRect(QPoint(left, top), QPoint(right, bottom));
