@@ -202,7 +202,7 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
 // each page once either way.
 bool TemplateJob::writePdf(const QString& groupField) {
     const int sheets = plannedSheets();
-    const int parts = PdfParts::partCount(sheets);
+    const int parts = m_nextPart ? 1 : PdfParts::partCount(sheets);
     if (parts > 1)
         return writePdfInParts(parts, sheets, groupField);
     QPdfWriter writer(m_output.pdfFile);
@@ -341,6 +341,12 @@ void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resol
             };
         grid.setSheetRange(first, last);
         m_copiesPrinted = grid.RenderJob(painter, target, groupField, m_autoMargin);
+        while (m_nextPart && m_nextPart()) {
+            if (target.newPage)
+                target.newPage();
+            TPrintDBGridEh part(m_form);
+            m_copiesPrinted += part.RenderJob(painter, target, groupField, m_autoMargin);
+        }
     } catch (...) {
         painter.end();
         throw;
