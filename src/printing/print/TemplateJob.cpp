@@ -15,11 +15,13 @@
 #include "printing/template/Template.h"
 #include "printing/template/TemplateStore.h"
 
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -309,6 +311,8 @@ bool TemplateJob::writePdfInParts(int parts, int sheets, const QString& groupFie
 
 bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString& where,
                         const QString& groupField, int first, int last) {
+    if (!confirmPaperFits(device, resolution))
+        return false;
     QPainter painter;
     if (!painter.begin(&device)) {
         Prompter::current().message(Prompter::Icon::Error, Caption,
@@ -378,6 +382,46 @@ bool TemplateJob::PreviewTemplate(int copies, const QString& groupField) {
         render(painter, device, device.resolution(), groupField);
     });
     return true;
+}
+
+namespace {
+
+QString elementName(const TemplateElement& e) {
+    if (const TemplateLabel* label = e.label())
+        return QStringLiteral("标签“%1”")
+            .arg((label->prefixText + label->formula + label->suffixText).trimmed());
+    if (const TemplateBarcode* barcode = e.barcode())
+        return QStringLiteral("条形码“%1”").arg(barcode->formula.trimmed());
+    if (const TemplatePicture* picture = e.picture())
+        return QStringLiteral("图片“%1”").arg(QFileInfo(picture->path).fileName());
+    return QStringLiteral("数据表格");
+}
+
+} // namespace
+
+bool TemplateJob::confirmPaperFits(QPagedPaintDevice& device, int resolution) {
+    const PrintTarget target = targetFor(device, resolution);
+    TPrintDBGridEh geometry(m_form);
+    geometry.LoadPageParams(m_autoMargin);
+    if (geometry.SetupPage(target))
+        geometry.SetupPage(target);
+    const std::vector<const TemplateElement*> off = geometry.elementsOffPaper(target);
+    if (off.empty())
+        return true;
+    constexpr size_t Named = 5;
+    QStringList names;
+    for (size_t i = 0; i < off.size() && i < Named; ++i)
+        names << elementName(*off[i]);
+    QString listed = names.join(QStringLiteral("、"));
+    if (off.size() > Named)
+        listed += QStringLiteral("等%1项").arg(off.size());
+    const QSizeF paper = device.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    return Prompter::current().ask(
+        QStringLiteral("以下项目超出纸张（宽%1毫米，高%2毫米），打印时会被裁掉：\n%3\n"
+                       "是否仍然打印？")
+            .arg(std::lround(paper.width()))
+            .arg(std::lround(paper.height()))
+            .arg(listed));
 }
 
 void TemplateJob::writeMargins(const MarginWriteBack& changes) {

@@ -80,6 +80,9 @@ private:
     void render(QPainter& painter, QPagedPaintDevice& device, int resolution,
                 const QString& groupField, int first = 1, int last = INT_MAX);
     void writeMargins(const MarginWriteBack& changes);
+    // Asks before a job that would cut elements at the paper's edge; true
+    // when nothing is cut or the user wants it printed anyway.
+    bool confirmPaperFits(QPagedPaintDevice& device, int resolution);
 
     TfrmVchFmt& m_form;
     PrintOutput m_output;

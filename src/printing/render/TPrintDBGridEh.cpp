@@ -135,9 +135,35 @@ bool TPrintDBGridEh::SetupPage(const PrintTarget& target) {
 
 void TPrintDBGridEh::setSlot(int slot) {
     m_slot = slot;
+    m_slotTop = slotTopOf(slot);
+    m_slotBottom = slotTopOf(slot + 1);
+}
+
+int TPrintDBGridEh::slotTopOf(int slot) const {
     const int h = m_pageRect.bottom() - m_pageRect.top();
-    m_slotTop = m_pageRect.top() + roundHalfUp(double(h) * (slot - 1) / m_copies);
-    m_slotBottom = m_pageRect.top() + roundHalfUp(double(h) * slot / m_copies);
+    return m_pageRect.top() + roundHalfUp(double(h) * (slot - 1) / m_copies);
+}
+
+std::vector<const TemplateElement*>
+TPrintDBGridEh::elementsOffPaper(const PrintTarget& target) const {
+    std::vector<const TemplateElement*> off;
+    const Template* tmpl = m_form.tmpl();
+    if (!tmpl)
+        return off;
+    // The painter's origin is the printable area's corner; a pixel of
+    // rounding at the edge cuts nothing.
+    const QRect paper = QRect(-m_offset, target.pageSize).adjusted(-1, -1, 1, 1);
+    for (const TemplateElement& e : tmpl->elements()) {
+        for (const int slot : {1, m_copies}) {
+            const DeviceMapping map{m_scaleX, m_scaleY, m_pageRect.left(), slotTopOf(slot),
+                                    m_lineWidth};
+            if (!paper.contains(map.rect(e.box()))) {
+                off.push_back(&e);
+                break;
+            }
+        }
+    }
+    return off;
 }
 
 int TPrintDBGridEh::RenderJob(QPainter& painter, PrintTarget& target, const QString& groupField,
