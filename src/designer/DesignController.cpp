@@ -93,6 +93,10 @@ QSize DesignController::surfaceSize() const {
     return QSize(w, h);
 }
 
+bool DesignController::offPaper(const TemplateElement& e) const {
+    return !QRect(QPoint(0, 0), m_paper).contains(e.box().rect());
+}
+
 void DesignController::SelectGrid(int id) {
     m_selGrid = m_tmpl.find(id) ? id : 0;
     changed();

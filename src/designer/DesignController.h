@@ -50,7 +50,10 @@ public:
     // Paper size in template pixels; the handle keeps the pointer inside the
     // surface, which grows to hold elements beyond the paper.
     void setPaperSize(const QSize& size);
+    QSize paperSize() const { return m_paper; }
     QSize surfaceSize() const;
+    // Whether the element reaches past the paper, where printing cuts it.
+    bool offPaper(const TemplateElement& e) const;
 
     // The element drawn on top at `p`, 0 when none.
     int elementAt(const QPoint& p) const;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <array>
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr std::array<double, 10> kZoomSteps = {0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0};
+const QColor kDesk(150, 150, 150);
+const QColor kPaperEdge(40, 40, 40);
+const QColor kMargin(70, 130, 200);
+const QColor kCut(220, 0, 0);
+const QColor kCutShade(255, 0, 0, 110);
 
 } // namespace
 
@@ -59,26 +65,73 @@ QPoint DesignSurface::toTemplate(const QPoint& p) const {
     return QPoint(int(std::floor(p.x() / m_zoom)), int(std::floor(p.y() / m_zoom)));
 }
 
+QRect DesignSurface::device(const QRect& r) const {
+    return QRect(QPoint(int(std::lround(r.left() * m_zoom)), int(std::lround(r.top() * m_zoom))),
+                 QPoint(int(std::lround((r.right() + 1) * m_zoom)) - 1,
+                        int(std::lround((r.bottom() + 1) * m_zoom)) - 1));
+}
+
 void DesignSurface::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(event->rect(), Qt::white);
+    const QRect paper = device(QRect(QPoint(0, 0), m_ctl.paperSize()));
+    p.fillRect(event->rect(), kDesk);
+    p.fillRect(paper, Qt::white);
     if (m_backgroundVisible && !m_background.isNull()) {
         p.save();
         p.scale(m_zoom, m_zoom);
         p.drawImage(QPoint(0, 0), m_background);
         p.restore();
     }
+    paintMargins(p, paper);
     TemplateCanvasPainter::paint(p, m_ctl.tmpl(), m_zoom);
+    paintOffPaper(p, paper);
+    p.setPen(QPen(kPaperEdge, 1));
+    p.setBrush(Qt::NoBrush);
+    // A rectangle's outline runs a pixel right of and below it.
+    p.drawRect(paper.adjusted(0, 0, -1, -1));
     paintSelection(p);
 }
 
+// The margins as the page set-up keeps them: with automatic margins the
+// border the last printer could not print on.
+void DesignSurface::paintMargins(QPainter& p, const QRect& paper) {
+    const TemplatePage& page = m_ctl.tmpl().page;
+    const QSize size = m_ctl.paperSize();
+    const auto at = [this](double templatePx) { return int(std::lround(templatePx * m_zoom)); };
+    const auto px = [](double mm) { return mm * 96 / 25.4; };
+    const int left = at(px(page.marginLeft));
+    const int top = at(px(page.marginTop));
+    const int right = at(size.width() - px(page.marginRight));
+    const int bottom = at(size.height() - px(page.marginBottom));
+    p.save();
+    p.setPen(QPen(kMargin, 1, Qt::DashLine));
+    p.drawLine(left, paper.top(), left, paper.bottom());
+    p.drawLine(right, paper.top(), right, paper.bottom());
+    p.drawLine(paper.left(), top, paper.right(), top);
+    p.drawLine(paper.left(), bottom, paper.right(), bottom);
+    p.restore();
+}
+
+// An element the paper would cut: its outline red, the part past the
+// paper's edge shaded red.
+void DesignSurface::paintOffPaper(QPainter& p, const QRect& paper) {
+    p.save();
+    for (const TemplateElement& e : m_ctl.tmpl().elements()) {
+        if (!m_ctl.offPaper(e))
+            continue;
+        const QRect r = device(e.box().rect());
+        const QRegion outside = QRegion(r).subtracted(QRegion(paper));
+        for (const QRect& part : outside)
+            p.fillRect(part, kCutShade);
+        p.setPen(QPen(kCut, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    }
+    p.restore();
+}
+
 void DesignSurface::paintSelection(QPainter& p) {
-    const auto device = [&](const QRect& r) {
-        return QRect(
-            QPoint(int(std::lround(r.left() * m_zoom)), int(std::lround(r.top() * m_zoom))),
-            QPoint(int(std::lround((r.right() + 1) * m_zoom)) - 1,
-                   int(std::lround((r.bottom() + 1) * m_zoom)) - 1));
-    };
+    const auto device = [this](const QRect& r) { return this->device(r); };
     p.save();
     p.setBrush(Qt::NoBrush);
     if (const TemplateElement* e = m_ctl.tmpl().find(m_ctl.selGrid())) {
@@ -178,7 +231,9 @@ bool DesignSurface::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const TemplateElement* e = m_ctl.tmpl().find(m_ctl.elementAt(toTemplate(help->pos())));
     QString hint;
-    if (e && e->label())
+    if (e && m_ctl.offPaper(*e))
+        hint = QStringLiteral("我超出了纸张，打印时会被裁掉");
+    else if (e && e->label())
         hint = QStringLiteral("我是文本标签，用鼠标左键点住我拖动可以调整位置噢");
     else if (e && e->grid() && e->id == m_ctl.selGrid())
         hint = QStringLiteral("我是数据表格，用鼠标左键点住我拖动可以调整位置噢");

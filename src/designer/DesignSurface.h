@@ -6,10 +6,12 @@
 
 class DesignController;
 
-// The drawing surface `sclFmt`: the paper at the canvas's zoom with the form
-// picture behind the template, the template painted by the print renderer,
-// and the selection on top. Mouse input goes to the controller in template
-// pixels; the surface itself keeps no state of the template.
+// The drawing surface `sclFmt`: the paper at the canvas's zoom with its edge
+// and margins, the form picture behind the template, the template painted by
+// the print renderer, elements the paper would cut marked red, and the
+// selection on top. The surface grows past the paper to hold elements
+// outside it; that part is not paper and does not look like it. Mouse input goes to the controller
+// in template pixels; the surface itself keeps no state of the template.
 class DesignSurface : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A rectangle of template pixels in widget pixels at the zoom.
+    QRect device(const QRect& r) const;
+    void paintMargins(QPainter& p, const QRect& paper);
+    void paintOffPaper(QPainter& p, const QRect& paper);
     void paintSelection(QPainter& p);
 
     DesignController& m_ctl;

@@ -1,5 +1,6 @@
 #include "PrintFixture.h"
 
+#include "core/TdmMain.h"
 #include "printing/print/PrintWithTemplate.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/template/TemplateStore.h"
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
@@ -16,6 +18,10 @@
 namespace {
 
 const QString Queue = QStringLiteral("PDF");
+// Queues whose driver files declare no unprintable border and one of 5 mm
+// (tests/print/ppd, added by scripts/start-cups).
+const QString NoMarginQueue = QStringLiteral("PDF-NoMargin");
+const QString Margin5Queue = QStringLiteral("PDF-Margin5");
 
 bool schedulerRunning() {
     QProcess p;
@@ -30,9 +36,18 @@ QDir outputFolder() {
     return QDir(QDir::homePath() + QStringLiteral("/PDF"));
 }
 
+// The PDF files in the output folder, each with the time it was last
+// written: cups-pdf names a file after its job's title and writes the next
+// job of that title over it.
 QSet<QString> pdfsNow() {
-    const QStringList names = outputFolder().entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    return QSet<QString>(names.begin(), names.end());
+    QSet<QString> files;
+    for (const QFileInfo& f : outputFolder().entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        files.insert(f.fileName() + u'|' + QString::number(f.lastModified().toMSecsSinceEpoch()));
+    return files;
+}
+
+QString fileOf(const QString& entry) {
+    return outputFolder().filePath(entry.section(u'|', 0, 0));
 }
 
 // Waits in the event loop for a new, complete PDF in the output folder.
@@ -41,10 +56,9 @@ QString waitForNewPdf(const QSet<QString>& before, int pages) {
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        for (const QString& name : pdfsNow() - before) {
-            const QString path = outputFolder().filePath(name);
-            if (PdfPageCount(path) == pages) {
-                found = path;
+        for (const QString& entry : pdfsNow() - before) {
+            if (PdfPageCount(fileOf(entry)) == pages) {
+                found = fileOf(entry);
                 loop.quit();
             }
         }
@@ -53,6 +67,12 @@ QString waitForNewPdf(const QSet<QString>& before, int pages) {
     check.start(100);
     loop.exec();
     return found;
+}
+
+// Removes what the queues wrote since `before`.
+void removeNewPdfs(const QSet<QString>& before) {
+    for (const QString& entry : pdfsNow() - before)
+        QFile::remove(fileOf(entry));
 }
 
 } // namespace
@@ -85,4 +105,88 @@ TEST(CupsPrint, TwoWaybillsReachThePdfQueueAsTwoPages) {
     // The 100 x 150 mm page comes through the driver.
     EXPECT_EQ(PdfPageSize(pdf).left(7), "283 x 4");
     QFile::remove(pdf);
+}
+
+// With automatic margins every word lands on the paper where the PDF file has
+// it, on a printer without an unprintable border and on one with 5 mm, and the
+// margins written back into the template are the printer's real border.
+TEST(CupsPrint, AutomaticMarginsPrintWhereThePdfFileHasIt) {
+    if (!schedulerRunning())
+        GTEST_SKIP() << "no CUPS scheduler reachable: run scripts/start-cups to test real printing";
+    for (const QString& queue : {NoMarginQueue, Margin5Queue})
+        ASSERT_TRUE(TemplateJob::installedPrinters()().contains(queue))
+            << "CUPS runs but has no queue " << queue.toStdString()
+            << " (scripts/start-cups creates it)";
+
+    PrintDb db;
+    Template t;
+    t.code = TemplateStore::codeFor(TemplateStore::create(QStringLiteral("边距"))).toUpper();
+    const struct {
+        QRect rect;
+        const char* text;
+    } labels[] = {{{60, 50, 200, 30}, "'ATOP'"},
+                  {{150, 260, 180, 30}, "'MIDDLE'"},
+                  {{40, 480, 200, 30}, "'LOWER'"},
+                  {{220, 500, 140, 30}, "单号"}};
+    for (const auto& l : labels) {
+        TemplateLabel label;
+        label.setRect(l.rect);
+        label.formula = QString::fromUtf8(l.text);
+        label.font.name = QStringLiteral("宋体");
+        t.add(label);
+    }
+    TemplateStore::save(t);
+    TemplatePageSettings page = SmallPage();
+    page.autoPageMargin = QStringLiteral("T");
+    TemplateStore::writePageSettings(t.code, page);
+    db.addWaybill("SF001", "2026-01-01", "张三");
+    TdmMain::closeConnection();
+    const auto margins = [&] {
+        TdmMain::PrepareDatabase();
+        const Template stored = TemplateStore::load(t.code);
+        TdmMain::closeConnection();
+        return QPointF(stored.page.marginLeft, stored.page.marginTop);
+    };
+
+    const QString pdf = db.dir.file(QStringLiteral("file.pdf"));
+    const CliResult direct =
+        RunCli(db.dir.path(), "print", {"--template", "边距", "--all", "--pdf", pdf});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+    const QList<PdfWord> expected = PdfLines(pdf);
+    ASSERT_EQ(expected.size(), 4) << PdfWordBoxes(pdf).toStdString();
+    EXPECT_EQ(margins(), QPointF(0, 0));
+
+    const struct {
+        QString queue;
+        double borderMm;
+    } printers[] = {{NoMarginQueue, 0}, {Margin5Queue, 5}};
+    for (const auto& printer : printers) {
+        SCOPED_TRACE(printer.queue.toStdString());
+        const QSet<QString> before = pdfsNow();
+        const CliResult r = RunCli(db.dir.path(), "print",
+                                   {"--template", "边距", "--all", "--printer", printer.queue});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString printed = waitForNewPdf(before, 1);
+        ASSERT_FALSE(printed.isEmpty()) << "nothing arrived from " << printer.queue.toStdString();
+        const QList<PdfWord> words = PdfLines(printed);
+        removeNewPdfs(before);
+        // The print service's PDF writer keeps the glyphs but not their
+        // characters (its first glyph reads as nothing) and gives its font
+        // taller boxes: the lines are matched in reading order by their right
+        // edges and their middles.
+        ASSERT_EQ(words.size(), expected.size()) << PdfWordBoxes(printed).toStdString();
+        constexpr double ToleranceMm = 0.2;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            SCOPED_TRACE(expected[i].text.toStdString());
+            EXPECT_EQ(words[i].page, expected[i].page);
+            EXPECT_NEAR(words[i].box.right() * MmPerPoint, expected[i].box.right() * MmPerPoint,
+                        ToleranceMm);
+            EXPECT_NEAR(words[i].box.center().y() * MmPerPoint,
+                        expected[i].box.center().y() * MmPerPoint, ToleranceMm);
+        }
+        // The margins shown in the designer are the printer's own border.
+        const QPointF written = margins();
+        EXPECT_NEAR(written.x(), printer.borderMm, 0.1);
+        EXPECT_NEAR(written.y(), printer.borderMm, 0.1);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +102,30 @@ QString PdfWordBoxes(const QString& file) {
         run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     // The heading carries the file's own title and dates.
     return html.mid(html.indexOf(QStringLiteral("<doc>")));
+}
+
+QList<PdfWord> PdfLines(const QString& file) {
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox-layout"), file, QStringLiteral("-")});
+    QXmlStreamReader xml(html.mid(html.indexOf(QStringLiteral("<doc>"))));
+    QList<PdfWord> lines;
+    int page = -1;
+    const auto box = [&xml] {
+        const QXmlStreamAttributes a = xml.attributes();
+        const auto at = [&a](const char* name) { return a.value(QLatin1String(name)).toDouble(); };
+        return QRectF(QPointF(at("xMin"), at("yMin")), QPointF(at("xMax"), at("yMax")));
+    };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page"))
+            ++page;
+        else if (xml.name() == QLatin1String("line"))
+            lines.push_back({page, QString(), box()});
+        else if (xml.name() == QLatin1String("word") && !lines.isEmpty())
+            lines.back().text += xml.readElementText();
+    }
+    return lines;
 }
 
 QStringList PdfFonts(const QString& file) {

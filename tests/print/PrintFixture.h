@@ -4,6 +4,7 @@
 #include "printing/template/Template.h"
 #include "support/TestEnv.h"
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -37,6 +38,17 @@ QString PdfPageSize(const QString& file); // "283 x 425 pts"
 QString PdfText(const QString& file);
 // Every word of a PDF file with its box, page by page (pdftotext -bbox).
 QString PdfWordBoxes(const QString& file);
+// A run of text on a PDF page and its box in points from the page's top left
+// corner.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+constexpr double MmPerPoint = 25.4 / 72;
+// The lines of text of a PDF file in reading order, each with the box of
+// its words (pdftotext -bbox-layout).
+QList<PdfWord> PdfLines(const QString& file);
 // The fonts a PDF file embeds, one line each (pdffonts, without its heading).
 QStringList PdfFonts(const QString& file);
 

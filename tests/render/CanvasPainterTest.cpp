@@ -147,3 +147,54 @@ TEST(CanvasPainter, LinesAndBaselinesMatchThePrintedPage) {
     EXPECT_EQ(baselineOf(canvas, QStringLiteral("品名")).y(),
               baselineOf(*printed.device, QStringLiteral("样品")).y());
 }
+
+// A label's text starts on the canvas where the printer puts it on paper, at
+// every resolution of the printer and zoom of the canvas, aligned left, right
+// or centred: the shop keeper places it over the form by what the canvas
+// shows.
+TEST(CanvasPainter, LabelTextStandsWhereThePrinterPutsIt) {
+    RenderDb db;
+    auto data = db.table(QStringLiteral("wb"), QStringLiteral("ID INTEGER"), {{1}});
+    const struct {
+        TemplateAlign align;
+        TemplateLayout layout;
+    } placements[] = {{TemplateAlign::Left, TemplateLayout::Top},
+                      {TemplateAlign::Right, TemplateLayout::Bottom},
+                      {TemplateAlign::Center, TemplateLayout::Center}};
+    for (const auto& placement : placements) {
+        Template t;
+        // An unknown name prints as its own text, so canvas and paper show
+        // the same word.
+        TemplateLabel label = MakeLabel(40, 30, 240, 60, QStringLiteral("WAYBILL"));
+        label.alignment = placement.align;
+        label.layout = placement.layout;
+        label.font.name = QStringLiteral("宋体");
+        label.font.height = -16;
+        t.add(label);
+        for (int dpi : {300, 600, 1200}) {
+            JobOptions options;
+            options.dpi = dpi;
+            options.page = QSize(210 * dpi * 10 / 254, 297 * dpi * 10 / 254);
+            const RenderedJob printed = RenderToRecorder(t, data.get(), options);
+            ASSERT_EQ(printed.device->lines().size(), 1);
+            const QPointF onPaper = printed.device->lines()[0].pos * 25.4 / dpi;
+            for (double zoom : {1.0, 2.0}) {
+                SCOPED_TRACE(testing::Message() << "align " << int(placement.align) << ", " << dpi
+                                                << " dpi, zoom " << zoom);
+                RecordingDevice canvas(QSize(1600, 1200), 96);
+                {
+                    QPainter p(&canvas);
+                    TemplateCanvasPainter::paint(p, t, zoom);
+                }
+                ASSERT_EQ(canvas.lines().size(), 1);
+                EXPECT_EQ(canvas.lines()[0].text, printed.device->lines()[0].text);
+                const QPointF onCanvas = canvas.lines()[0].pos * 25.4 / (96 * zoom);
+                // Within 0.2 mm, or a pixel of the canvas where that is more:
+                // a font's metrics at screen size come in whole pixels.
+                const double ToleranceMm = std::max(0.2, 25.4 / (96 * zoom));
+                EXPECT_NEAR(onCanvas.x(), onPaper.x(), ToleranceMm);
+                EXPECT_NEAR(onCanvas.y(), onPaper.y(), ToleranceMm);
+            }
+        }
+    }
+}

@@ -32,7 +32,7 @@ TEST_P(Ink, TabsExpandToStopsOfEightAverageCharacters) {
     const double scale = dpi / 96.0;
     const QFont font = PrintFont(label.font.name, label.font.height, 0, scale);
     const double stop = 8 * QFontMetricsF(font, job.device.get()).averageCharWidth();
-    const double left = std::lround(20 * scale) + 5;
+    const double left = std::lround(20 * scale) + 5 * dpi / 1200.0; // the padding of 5/1200 inch
     QList<double> starts;
     QList<double> baselines;
     for (const RecordingDevice::Text& run : job.device->texts()) {

@@ -47,9 +47,10 @@ TEST(PageGeometry, AutomaticMarginsFollowTheUnprintableArea) {
             for (const MarginWriteBack& w : written)
                 EXPECT_EQ(w.topMm.value_or(0), 0.0);
         }
-        // A template position 0 lands on the printable area's corner plus any margin beyond it.
-        EXPECT_GE(printer.pageRect().top(), 0);
-        EXPECT_LE(printer.pageRect().top(), 1);
+        // A template position 0 lands on the paper's corner, whatever the
+        // border and the margin: the designer shows the template there.
+        EXPECT_EQ(printer.pageRect().top(), -c.offsetPx);
+        EXPECT_EQ(printer.pageRect().left(), -c.offsetPx);
     }
 }
 

@@ -75,11 +75,15 @@ TEST(Pictures, FilesAndPictureFieldsStretchIntoTheirPaddedRectangles) {
     t.add(filled);
 
     const QImage img = render(t, data.get());
-    // The file picture fills its rectangle less 5 pixels left and right, 1 top and bottom.
-    EXPECT_TRUE(near(img.pixel(106, 102), Qt::red));
-    EXPECT_TRUE(near(img.pixel(293, 197), Qt::red));
-    EXPECT_TRUE(near(img.pixel(102, 150), Qt::white));
-    EXPECT_TRUE(near(img.pixel(297, 150), Qt::white));
+    // The file picture fills its rectangle less a padding of 5/1200 inch left
+    // and right and 1/1200 inch at top and bottom: at 96 dpi a fraction of
+    // its edge pixels.
+    EXPECT_TRUE(near(img.pixel(101, 101), Qt::red));
+    EXPECT_TRUE(near(img.pixel(298, 198), Qt::red));
+    EXPECT_TRUE(near(img.pixel(99, 150), Qt::white));
+    EXPECT_TRUE(near(img.pixel(300, 150), Qt::white));
+    EXPECT_TRUE(near(img.pixel(150, 99), Qt::white));
+    EXPECT_TRUE(near(img.pixel(150, 200), Qt::white));
     // A label or a cell whose formula names a picture field shows the picture.
     EXPECT_TRUE(near(img.pixel(460, 130), Qt::blue));
     EXPECT_TRUE(near(img.pixel(150, 340), Qt::blue));

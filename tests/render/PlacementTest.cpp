@@ -113,16 +113,19 @@ TEST_P(Placement, FramesGridLinesAndBarcodeLandWhereTheTemplateSays) {
     for (double y : {150.0, 170.0, 195.0, 220.0, 150.0 + 95 - 1})
         EXPECT_LE(nearestMm(gridDown, yMm(y), mmPerPx), kToleranceMm) << "row line " << y;
 
-    // Barcode: bars span its rectangle less the 5-pixel padding of the device.
+    // Barcode: bars span its rectangle less the padding of 5/1200 inch.
     const QList<InkRun> bars = runsAlongRow(img, rowAt(320));
     ASSERT_FALSE(bars.isEmpty());
-    const double padMm = 5 * mmPerPx;
-    EXPECT_NEAR(bars.front().first * mmPerPx, xMm(60) + padMm, kToleranceMm);
-    EXPECT_NEAR(bars.back().last * mmPerPx, xMm(60 + 300 - 1) - padMm, kToleranceMm);
+    // The padding is a fraction of a pixel at 96 dpi, where the bars' ends
+    // come out to the nearest pixel.
+    const double padMm = 5 * 25.4 / 1200;
+    const double barToleranceMm = std::max(kToleranceMm, mmPerPx);
+    EXPECT_NEAR(bars.front().first * mmPerPx, xMm(60) + padMm, barToleranceMm);
+    EXPECT_NEAR(bars.back().last * mmPerPx, xMm(60 + 300 - 1) - padMm, barToleranceMm);
     const QList<InkRun> barDown = runsAlongColumn(img, bars.front().first);
     ASSERT_FALSE(barDown.isEmpty());
-    EXPECT_NEAR(barDown.back().first * mmPerPx, yMm(280) + mmPerPx, kToleranceMm);
-    EXPECT_NEAR(barDown.back().last * mmPerPx, yMm(280 + 80 - 1) - mmPerPx, kToleranceMm);
+    EXPECT_NEAR(barDown.back().first * mmPerPx, yMm(280) + padMm / 5, barToleranceMm);
+    EXPECT_NEAR(barDown.back().last * mmPerPx, yMm(280 + 80 - 1) - padMm / 5, barToleranceMm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, Placement, ::testing::Values(96, 300, 600));

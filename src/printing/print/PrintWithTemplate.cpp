@@ -62,17 +62,38 @@ QString PrintUserOrg() {
     return userOrgSlot();
 }
 
+namespace {
+
+void checkPrintable(int mode, const DataSet* dataSet, const QString& itemValues) {
+    if (mode == PrintMode::Design || !dataSet)
+        return;
+    const DataSet::State state = dataSet->state();
+    if (state == DataSet::State::Edit || state == DataSet::State::Insert)
+        throw AppError(QStringLiteral("请先保存数据后再打印或预览！"));
+    if (dataSet->isEmpty() && itemValues.trimmed().isEmpty())
+        throw AppError(QStringLiteral("当前没有任何数据，不能打印或预览！"));
+}
+
+} // namespace
+
 bool PrintWithTemplate(const QString& code, int mode, DataSet* dataSet, const QString& groupField,
                        const QString& itemValues, const PrintOutput& output) {
-    if (mode != PrintMode::Design && dataSet) {
-        const DataSet::State state = dataSet->state();
-        if (state == DataSet::State::Edit || state == DataSet::State::Insert)
-            throw AppError(QStringLiteral("请先保存数据后再打印或预览！"));
-        if (dataSet->isEmpty() && itemValues.trimmed().isEmpty())
-            throw AppError(QStringLiteral("当前没有任何数据，不能打印或预览！"));
-    }
+    checkPrintable(mode, dataSet, itemValues);
     TSupComm comm(output);
     WaitCursor wait;
     BookmarkKeeper keeper(dataSet);
     return comm.RunTemplate(code, PrintUserOrg(), itemValues, dataSet, 1, mode, groupField);
+}
+
+bool PrintWithTemplate(const QString& code, int mode, const PrintParts& parts,
+                       const QString& groupField, const PrintOutput& output) {
+    PrintPart first;
+    if (!parts(first))
+        return false;
+    checkPrintable(mode, first.dataSet, first.itemValues);
+    TSupComm comm(output);
+    comm.setNextPart(parts);
+    WaitCursor wait;
+    return comm.RunTemplate(code, PrintUserOrg(), first.itemValues, first.dataSet, 1, mode,
+                            groupField);
 }

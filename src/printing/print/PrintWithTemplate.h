@@ -3,6 +3,7 @@
 #include "printing/print/PrintOutput.h"
 
 #include <QString>
+#include <functional>
 
 class DataSet;
 
@@ -24,6 +25,22 @@ constexpr int Design = 3;
 // Returns true when the job ran to its end.
 bool PrintWithTemplate(const QString& code, int mode, DataSet* dataSet, const QString& groupField,
                        const QString& itemValues, const PrintOutput& output = {});
+
+// One part of a job that prints several records each the way a print of it
+// alone would (a waybill with its goods lines): its data set and its print
+// variables. Every part starts on a new sheet with its own page numbers.
+struct PrintPart {
+    DataSet* dataSet = nullptr;
+    QString itemValues;
+};
+// Fills in the next part of such a job; false when there is none left. A
+// part's data set is used until the next part is asked for.
+using PrintParts = std::function<bool(PrintPart&)>;
+
+// PrintWithTemplate over the parts `parts` hands out, in one job. The
+// refusals are those of the first part. False when there is no part.
+bool PrintWithTemplate(const QString& code, int mode, const PrintParts& parts,
+                       const QString& groupField, const PrintOutput& output = {});
 
 // The organisation text ("软件使用单位") handed to every print job.
 void SetPrintUserOrg(const QString& userOrg);

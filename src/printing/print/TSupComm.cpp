@@ -3,8 +3,8 @@
 #include "core/AppError.h"
 #include "core/DataSet.h"
 #include "core/Prompter.h"
-#include "printing/print/TemplateDesigner.h"
 #include "printing/print/PrintWithTemplate.h"
+#include "printing/print/TemplateDesigner.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/TemplateStore.h"
@@ -77,6 +77,17 @@ bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QS
     }
 
     TemplateJob job(form, m_output);
+    if (m_nextPart) {
+        job.setNextPart([this, &form] {
+            PrintPart part;
+            if (!m_nextPart(part))
+                return false;
+            form.dataSet = part.dataSet;
+            form.setDetailItemsFromDataSet();
+            form.setItemValues(part.itemValues);
+            return true;
+        });
+    }
     const bool done = mode == PrintMode::Preview ? job.PreviewTemplate(copies, groupField)
                                                  : job.PrintTemplate(copies, groupField);
     m_copiesPrinted = job.copiesPrinted();

@@ -3,8 +3,10 @@
 #include "printing/print/PrintOutput.h"
 
 #include <QString>
+#include <functional>
 
 class DataSet;
+struct PrintPart;
 
 // Print support: sets up a print form for a template and runs a mode on it.
 class TSupComm {
@@ -22,7 +24,12 @@ public:
     // Template copies placed by the last print or preview.
     int copiesPrinted() const { return m_copiesPrinted; }
 
+    // Further parts of the next print or preview after the data set and
+    // print variables RunTemplate is given (PrintParts).
+    void setNextPart(std::function<bool(PrintPart&)> next) { m_nextPart = std::move(next); }
+
 private:
     PrintOutput m_output;
+    std::function<bool(PrintPart&)> m_nextPart;
     int m_copiesPrinted = 0;
 };

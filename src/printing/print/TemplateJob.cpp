@@ -15,11 +15,13 @@
 #include "printing/template/Template.h"
 #include "printing/template/TemplateStore.h"
 
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,6 +97,15 @@ void clearMargins(QPagedPaintDevice& device) {
         throw AppError(QStringLiteral("无法设置页边距"));
 }
 
+// Qt gives a printer's page margins of its own (10 points on every side)
+// whatever the printer; the border the printer cannot print on is what its
+// driver declares for the paper, which Qt keeps as the layout's minimum.
+void useUnprintableBorder(QPrinter& printer) {
+    const QPageLayout layout = printer.pageLayout();
+    if (!printer.setPageMargins(layout.minimumMargins(), layout.units()))
+        throw AppError(QStringLiteral("无法设置页边距"));
+}
+
 } // namespace
 
 TemplateJob::TemplateJob(TfrmVchFmt& form, PrintOutput output)
@@ -117,6 +128,7 @@ void TemplateJob::ApplyPageSettings(QPrinter& printer, const TemplatePageSetting
     if (!printer.isValid())
         throw AppError(QStringLiteral("打印机“%1”无法使用").arg(printer.printerName()));
     applyPaper(printer, settings);
+    useUnprintableBorder(printer);
 }
 
 void TemplateJob::applyPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings) {
@@ -192,7 +204,7 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
 // each page once either way.
 bool TemplateJob::writePdf(const QString& groupField) {
     const int sheets = plannedSheets();
-    const int parts = PdfParts::partCount(sheets);
+    const int parts = m_nextPart ? 1 : PdfParts::partCount(sheets);
     if (parts > 1)
         return writePdfInParts(parts, sheets, groupField);
     QPdfWriter writer(m_output.pdfFile);
@@ -299,6 +311,8 @@ bool TemplateJob::writePdfInParts(int parts, int sheets, const QString& groupFie
 
 bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString& where,
                         const QString& groupField, int first, int last) {
+    if (!confirmPaperFits(device, resolution))
+        return false;
     QPainter painter;
     if (!painter.begin(&device)) {
         Prompter::current().message(Prompter::Icon::Error, Caption,
@@ -331,6 +345,12 @@ void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resol
             };
         grid.setSheetRange(first, last);
         m_copiesPrinted = grid.RenderJob(painter, target, groupField, m_autoMargin);
+        while (m_nextPart && m_nextPart()) {
+            if (target.newPage)
+                target.newPage();
+            TPrintDBGridEh part(m_form);
+            m_copiesPrinted += part.RenderJob(painter, target, groupField, m_autoMargin);
+        }
     } catch (...) {
         painter.end();
         throw;
@@ -362,6 +382,46 @@ bool TemplateJob::PreviewTemplate(int copies, const QString& groupField) {
         render(painter, device, device.resolution(), groupField);
     });
     return true;
+}
+
+namespace {
+
+QString elementName(const TemplateElement& e) {
+    if (const TemplateLabel* label = e.label())
+        return QStringLiteral("标签“%1”")
+            .arg((label->prefixText + label->formula + label->suffixText).trimmed());
+    if (const TemplateBarcode* barcode = e.barcode())
+        return QStringLiteral("条形码“%1”").arg(barcode->formula.trimmed());
+    if (const TemplatePicture* picture = e.picture())
+        return QStringLiteral("图片“%1”").arg(QFileInfo(picture->path).fileName());
+    return QStringLiteral("数据表格");
+}
+
+} // namespace
+
+bool TemplateJob::confirmPaperFits(QPagedPaintDevice& device, int resolution) {
+    const PrintTarget target = targetFor(device, resolution);
+    TPrintDBGridEh geometry(m_form);
+    geometry.LoadPageParams(m_autoMargin);
+    if (geometry.SetupPage(target))
+        geometry.SetupPage(target);
+    const std::vector<const TemplateElement*> off = geometry.elementsOffPaper(target);
+    if (off.empty())
+        return true;
+    constexpr size_t Named = 5;
+    QStringList names;
+    for (size_t i = 0; i < off.size() && i < Named; ++i)
+        names << elementName(*off[i]);
+    QString listed = names.join(QStringLiteral("、"));
+    if (off.size() > Named)
+        listed += QStringLiteral("等%1项").arg(off.size());
+    const QSizeF paper = device.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    return Prompter::current().ask(
+        QStringLiteral("以下项目超出纸张（宽%1毫米，高%2毫米），打印时会被裁掉：\n%3\n"
+                       "是否仍然打印？")
+            .arg(std::lround(paper.width()))
+            .arg(std::lround(paper.height()))
+            .arg(listed));
 }
 
 void TemplateJob::writeMargins(const MarginWriteBack& changes) {

@@ -50,6 +50,11 @@ public:
     // Template copies placed by the last job.
     int copiesPrinted() const { return m_copiesPrinted; }
 
+    // Called after the form's records are printed: loads the form with the
+    // next part of the job and returns true, which prints it from a new
+    // sheet, or returns false to end the job.
+    void setNextPart(std::function<bool()> next) { m_nextPart = std::move(next); }
+
 private:
     // Checks that no job runs and `deviceBusy` is false, reads the page
     // settings of the template `code` and hands them to `apply`; tells the
@@ -75,6 +80,9 @@ private:
     void render(QPainter& painter, QPagedPaintDevice& device, int resolution,
                 const QString& groupField, int first = 1, int last = INT_MAX);
     void writeMargins(const MarginWriteBack& changes);
+    // Asks before a job that would cut elements at the paper's edge; true
+    // when nothing is cut or the user wants it printed anyway.
+    bool confirmPaperFits(QPagedPaintDevice& device, int resolution);
 
     TfrmVchFmt& m_form;
     PrintOutput m_output;
@@ -85,4 +93,5 @@ private:
     bool m_writeMargins = true;
     // Called once when the first sheet of the next job is done.
     std::function<void()> m_afterFirstSheet;
+    std::function<bool()> m_nextPart;
 };

@@ -61,7 +61,7 @@ double averageCharWidth(const QPainter& p) {
 // drawText clips to the rectangle by itself when the text overflows it; a clip
 // of our own around every label would cost the PDF writer a saved graphics
 // state per label and change nothing on paper.
-void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& text) {
+void drawClippedText(QPainter& p, const QRectF& rect, int flags, const QString& text) {
     if (rect.width() <= 0 || rect.height() <= 0 || text.isEmpty())
         return;
     QTextOption option(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
@@ -73,7 +73,7 @@ void drawClippedText(QPainter& p, const QRect& rect, int flags, const QString& t
     QString shown = text;
     if (flags & Qt::TextSingleLine)
         shown.replace(u'\r', u' ').replace(u'\n', u' ');
-    p.drawText(QRectF(rect), shown, option);
+    p.drawText(rect, shown, option);
 }
 
 // Text elements set the font and colour they draw with and leave them set:
@@ -119,8 +119,15 @@ QRect DeviceMapping::rect(const TemplateBox& box) const {
 ElementPainter::ElementPainter(QPainter& painter, const DeviceMapping& mapping)
     : m_painter(painter), m_map(mapping) {}
 
-QRect ElementPainter::padded(const QRect& rect) {
-    return rect.adjusted(5, 1, -5, -1);
+// The padding is a length on paper, 5 and 1 pixels of a 1200 dpi printer
+// (about 0.1 and 0.02 mm), so a text stands at the same place on every
+// printer and on the designer's canvas at any zoom.
+QRectF ElementPainter::padded(const QRect& rect) const {
+    constexpr double TemplateDpi = 96; // template pixels are 1/96 inch
+    constexpr double PaddingX = 5 * TemplateDpi / 1200;
+    constexpr double PaddingY = 1 * TemplateDpi / 1200;
+    const double x = PaddingX * m_map.scaleX, y = PaddingY * m_map.scaleY;
+    return QRectF(rect).adjusted(x, y, -x, -y);
 }
 
 void ElementPainter::line(int x1, int y1, int x2, int y2) {
@@ -170,7 +177,7 @@ void ElementPainter::labelOutline(const TemplateLabel& label, const QRect& rect)
 
 void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, const QString& value,
                                bool dataOnly) {
-    QRect r = padded(rect);
+    QRectF r = padded(rect);
     const QFont font = deviceFont(label.font, m_map.scaleY, m_painter.device());
     useTextStyle(m_painter, font, m_design ? QColor(128, 128, 128) : label.font.qcolor());
     QString text;
@@ -188,7 +195,7 @@ void ElementPainter::labelText(const TemplateLabel& label, const QRect& rect, co
 }
 
 void ElementPainter::picture(const QRect& rect, const QImage& image) {
-    const QRect r = padded(rect);
+    const QRectF r = padded(rect);
     if (r.width() <= 0 || r.height() <= 0 || image.isNull())
         return;
     m_painter.save();
@@ -360,7 +367,7 @@ void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
 
 QString ElementPainter::barcode(const TemplateBarcode& barcode, const QRect& rect,
                                 const QString& data) {
-    const QRect r = padded(rect);
+    const QRectF r = padded(rect);
     if (r.width() <= 0 || r.height() <= 0)
         return QString();
     BarcodeOptions options;
@@ -368,7 +375,7 @@ QString ElementPainter::barcode(const TemplateBarcode& barcode, const QRect& rec
     options.checkChar = barcode.checkChar;
     options.showCode = barcode.showCode;
     options.tallGuardBars = barcode.tallGuardBars;
-    return BarcodePainter::paint(m_painter, QRectF(r), options, data,
+    return BarcodePainter::paint(m_painter, r, options, data,
                                  deviceFont(barcode.font, m_map.scaleY, m_painter.device()),
                                  barcode.font.qcolor());
 }

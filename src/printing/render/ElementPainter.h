@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -41,9 +42,10 @@ public:
     void setDesignMode(bool on) { m_design = on; }
     bool designMode() const { return m_design; }
 
-    // A rectangle shrunk by the padding every printed text or picture keeps
-    // from its frame: 5 device pixels left and right, 1 at top and bottom.
-    static QRect padded(const QRect& rect);
+    // A rectangle shrunk by the padding every printed text, barcode or
+    // picture keeps from its frame: 5/1200 inch left and right, 1/1200 inch
+    // at top and bottom, in the mapping's device pixels.
+    QRectF padded(const QRect& rect) const;
 
     // Label: fill (when not transparent) and the chosen border lines.
     void labelFrame(const TemplateLabel& label, const QRect& rect);

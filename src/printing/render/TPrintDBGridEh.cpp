@@ -95,8 +95,15 @@ bool TPrintDBGridEh::SetupPage(const PrintTarget& target) {
     m_scaleX = double(m_dpiX) / kTemplateDpi;
     m_scaleY = double(m_dpiY) / kTemplateDpi;
 
-    const int left = roundHalfUp(m_dpiX * m_params.leftMargin / 2.54) - m_offset.x();
-    const int top = roundHalfUp(m_dpiY * m_params.topMargin / 2.54) - m_offset.y();
+    // Automatic margins lay the template on the paper from its corner, as
+    // the designer shows it over the form and a PDF file has it, on every
+    // printer: the margins then only tell where the printer's border lies.
+    // Margins set by hand move the template by their width.
+    const auto margin = [&](double cm, int dpi) {
+        return m_params.autoMargin ? 0 : roundHalfUp(dpi * cm / 2.54);
+    };
+    const int left = margin(m_params.leftMargin, m_dpiX) - m_offset.x();
+    const int top = margin(m_params.topMargin, m_dpiY) - m_offset.y();
     const int right = m_offset.x() + printW - roundHalfUp(m_dpiX * m_params.rightMargin / 2.54);
     const int bottom = m_offset.y() + printH - roundHalfUp(m_dpiY * m_params.bottomMargin / 2.54);
     m_pageRect = QRect(QPoint(left, top), QPoint(right, bottom));
@@ -128,9 +135,35 @@ bool TPrintDBGridEh::SetupPage(const PrintTarget& target) {
 
 void TPrintDBGridEh::setSlot(int slot) {
     m_slot = slot;
+    m_slotTop = slotTopOf(slot);
+    m_slotBottom = slotTopOf(slot + 1);
+}
+
+int TPrintDBGridEh::slotTopOf(int slot) const {
     const int h = m_pageRect.bottom() - m_pageRect.top();
-    m_slotTop = m_pageRect.top() + roundHalfUp(double(h) * (slot - 1) / m_copies);
-    m_slotBottom = m_pageRect.top() + roundHalfUp(double(h) * slot / m_copies);
+    return m_pageRect.top() + roundHalfUp(double(h) * (slot - 1) / m_copies);
+}
+
+std::vector<const TemplateElement*>
+TPrintDBGridEh::elementsOffPaper(const PrintTarget& target) const {
+    std::vector<const TemplateElement*> off;
+    const Template* tmpl = m_form.tmpl();
+    if (!tmpl)
+        return off;
+    // The painter's origin is the printable area's corner; a pixel of
+    // rounding at the edge cuts nothing.
+    const QRect paper = QRect(-m_offset, target.pageSize).adjusted(-1, -1, 1, 1);
+    for (const TemplateElement& e : tmpl->elements()) {
+        for (const int slot : {1, m_copies}) {
+            const DeviceMapping map{m_scaleX, m_scaleY, m_pageRect.left(), slotTopOf(slot),
+                                    m_lineWidth};
+            if (!paper.contains(map.rect(e.box()))) {
+                off.push_back(&e);
+                break;
+            }
+        }
+    }
+    return off;
 }
 
 int TPrintDBGridEh::RenderJob(QPainter& painter, PrintTarget& target, const QString& groupField,

@@ -8,6 +8,7 @@
 #include <climits>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class ElementPainter;
@@ -15,6 +16,7 @@ struct DeviceMapping;
 class TfrmVchFmt;
 struct TemplateGrid;
 struct TemplateLabel;
+struct TemplateElement;
 
 // Margins that automatic margins changed, in millimetres, to be written to
 // the template's page record. An absent value was not changed.
@@ -60,6 +62,11 @@ public:
     // every sheet.
     void setSheetRange(int first, int last = INT_MAX);
 
+    // The elements of the template that reach past the paper of `target`
+    // in some copy slot of a sheet, in surface order. SetupPage must have
+    // been called for the same target.
+    std::vector<const TemplateElement*> elementsOffPaper(const PrintTarget& target) const;
+
     // LoadPageParams, SetupPage (twice when margins changed) and RenderTemplate.
     int RenderJob(QPainter& painter, PrintTarget& target, const QString& groupField,
                   bool autoMargin);
@@ -79,6 +86,7 @@ public:
 
 private:
     void setSlot(int slot);
+    int slotTopOf(int slot) const;
     // The labels, barcodes and pictures of one template copy.
     void drawElements(ElementPainter& elements, const DeviceMapping& map, const TemplateGrid* grid,
                       int printedRows);

@@ -38,20 +38,23 @@ void GoodsLines::rebuild() {
     m_columns = WaybillColumns::detailColumns();
     std::sort(m_columns.begin(), m_columns.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    m_detail.close();
-    if (m_columns.isEmpty()) {
-        emit rebuilt();
-        return;
-    }
     const bool fresh = m_editor.isInserting() || !m_editor.holdsRow();
-    m_detail.setSql(QStringLiteral("select * from expressDetail where ListID=? order by ID"),
-                    {fresh ? -1 : m_editor.qryEdit().value("ID").toInt()});
-    m_detail.open();
-    // Print templates and exports know a line's values by their captions.
-    for (const WaybillColumns::UserColumn& u : std::as_const(m_columns))
-        if (DataSet::Field* f = m_detail.findField(u.name))
-            f->displayLabel = u.caption;
+    readLines(m_detail, m_columns, fresh ? -1 : m_editor.qryEdit().value("ID").toInt());
     emit rebuilt();
+}
+
+void GoodsLines::readLines(DataSet& lines, const QList<WaybillColumns::UserColumn>& columns,
+                           const QVariant& listId) {
+    lines.close();
+    if (columns.isEmpty())
+        return;
+    lines.setSql(QStringLiteral("select * from expressDetail where ListID=? order by ID"),
+                 {listId});
+    lines.open();
+    // Print templates and exports know a line's values by their captions.
+    for (const WaybillColumns::UserColumn& u : columns)
+        if (DataSet::Field* f = lines.findField(u.name))
+            f->displayLabel = u.caption;
 }
 
 // A line change is a change of the waybill: it is stored only with it.

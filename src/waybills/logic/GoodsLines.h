@@ -27,6 +27,13 @@ public:
     // Without definitions the lines are closed.
     void rebuild();
 
+    // Opens `lines` on the goods lines of the waybill `listId` (an ID of
+    // expressList), their user-defined `columns` labelled by caption, as
+    // print templates and exports know them; closes it when there are no
+    // columns.
+    static void readLines(DataSet& lines, const QList<WaybillColumns::UserColumn>& columns,
+                          const QVariant& listId);
+
     // "删除": asks, then drops the current line from the cache; false when
     // declined or there is no line.
     bool removeLine();

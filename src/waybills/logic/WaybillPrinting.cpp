@@ -5,6 +5,7 @@
 #include "core/ValueText.h"
 #include "printing/print/PrintWithTemplate.h"
 #include "waybills/logic/BrowseFilter.h"
+#include "waybills/logic/GoodsLines.h"
 #include "waybills/logic/WaybillEditor.h"
 
 #include <QSqlQuery>
@@ -53,24 +54,26 @@ QList<TemplateEntry> WaybillPrinting::listTemplates() {
 }
 
 QList<PrintItemText::Item> WaybillPrinting::parameterItems(WaybillEditor& editor) {
-    DataSet& row = editor.qryEdit();
-    const auto text = [&row](const QString& column) {
-        return row.isActive() && row.fieldIndex(column) >= 0
-                   ? ValueText::editText(row.value(column))
+    const int index = editor.companyIndex();
+    return parameterItems(editor.qryEdit(), editor.workingColumns(),
+                          index >= 0 ? editor.companies().at(index).text : QString());
+}
+
+QList<PrintItemText::Item> WaybillPrinting::parameterItems(const DataSet& waybill,
+                                                           const QStringList& columns,
+                                                           const QString& company) {
+    const auto text = [&waybill](const QString& column) {
+        const int field = waybill.isActive() ? waybill.fieldIndex(column) : -1;
+        return field >= 0 && !waybill.isEmpty()
+                   ? ValueText::editText(waybill.value(waybill.recNo(), field))
                    : QString();
     };
     QList<PrintItemText::Item> items;
-    for (const WaybillColumns::Column& c : WaybillColumns::standard()) {
-        QString value = text(c.name);
-        if (c.entry == WaybillColumns::Entry::CompanyCombo) {
-            const int index = editor.companyIndex();
-            value = index >= 0 ? editor.companies().at(index).text : QString();
-        }
-        items.push_back({c.caption, value});
-    }
+    for (const WaybillColumns::Column& c : WaybillColumns::standard())
+        items.push_back(
+            {c.caption, c.entry == WaybillColumns::Entry::CompanyCombo ? company : text(c.name)});
     BrowseFilter filter;
-    filter.setFields(editor.workingColumns(),
-                     WaybillColumns::userColumns(WaybillColumns::UserOrder::ByCaption));
+    filter.setFields(columns, WaybillColumns::userColumns(WaybillColumns::UserOrder::ByCaption));
     for (const BrowseFilter::Field& f : filter.fields())
         if (!WaybillColumns::find(f.column))
             items.push_back({f.caption, text(f.column)});
@@ -110,6 +113,32 @@ bool WaybillPrinting::printStored(int templateId, const SqlCondition& which, boo
     labelFields(qryPrint, user);
     if (printed)
         *printed = qryPrint.recordCount();
-    return PrintWithTemplate(TemplateStore::codeFor(templateId), PrintMode::Print, &qryPrint,
-                             QStringLiteral("ID"), QString(), output);
+    const QString code = TemplateStore::codeFor(templateId);
+    if (TemplateStore::gridRowCounts().value(templateId) <= 1)
+        return PrintWithTemplate(code, PrintMode::Print, &qryPrint, QStringLiteral("ID"), QString(),
+                                 output);
+
+    // A goods grid prints the lines of one waybill: each waybill is printed
+    // as the entry page prints it, one after the other in the same job.
+    const QStringList columns = WaybillColumns::working(user);
+    const QList<WaybillColumns::UserColumn> lineColumns = WaybillColumns::detailColumns();
+    const QHash<int, QString> companies = companyNames();
+    DataSet lines;
+    lines.setReadOnly(true);
+    int next = 0;
+    return PrintWithTemplate(
+        code, PrintMode::Print,
+        [&](PrintPart& part) {
+            if (next >= qryPrint.recordCount())
+                return false;
+            qryPrint.moveTo(next++);
+            GoodsLines::readLines(lines, lineColumns, qryPrint.value(QStringLiteral("ID")));
+            const QVariant company = qryPrint.value(QStringLiteral("shipType"));
+            part.dataSet = &lines;
+            part.itemValues = PrintItemText::join(
+                parameterItems(qryPrint, columns,
+                               company.isNull() ? QString() : companies.value(company.toInt())));
+            return true;
+        },
+        QStringLiteral("ListID"), output);
 }

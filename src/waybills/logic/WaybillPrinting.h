@@ -33,6 +33,10 @@ public:
     // the order of the vocabulary, then the user-defined ones by caption,
     // each under its caption; the company by its name.
     static QList<PrintItemText::Item> parameterItems(WaybillEditor& editor);
+    // The same for the current row of `waybill`, which holds the `columns`
+    // of expressList; the company by `company`.
+    static QList<PrintItemText::Item>
+    parameterItems(const DataSet& waybill, const QStringList& columns, const QString& company);
 
     // "打印", "预览", "设置" of the entry page for the template `templateId`
     // (PrintMode). Printing and previewing store a waybill being edited
@@ -44,8 +48,9 @@ public:
     // Prints the stored waybills that `which` selects ("and ..." on
     // expressList; blank for all) in one job, newest first or, with
     // `byNumber`, by number. Their rows are read as the job goes, so a long
-    // batch takes no more memory than a short one. `printed` receives the
-    // number of waybills handed to the job.
+    // batch takes no more memory than a short one. A template with a goods
+    // grid prints every waybill as printEditor does, its goods lines in the
+    // grid. `printed` receives the number of waybills handed to the job.
     static bool printStored(int templateId, const SqlCondition& which, bool byNumber,
                             const PrintOutput& output = {}, int* printed = nullptr);
     // The condition "and ID in (...)" over the given IDs.
