@@ -43,11 +43,20 @@ QSize UserColumnDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 QWidget* UserColumnDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
-    if (kindOf(index.model(), index.column()) != kPickList)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (kindOf(index.model(), index.column()) != kPickList) {
+        m_open = QStyledItemDelegate::createEditor(parent, option, index);
+        return m_open;
+    }
     const auto* model = qobject_cast<const UserColumnModel*>(index.model());
     const QString table = model->userColumn(index.column())->name;
-    return new PickListCombo([table] { return OptionTable::names(table); }, parent);
+    m_open = new PickListCombo([table] { return OptionTable::names(table); }, parent);
+    return m_open;
+}
+
+void UserColumnDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (editor == m_open)
+        m_open = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void UserColumnDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

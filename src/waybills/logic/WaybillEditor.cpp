@@ -133,6 +133,7 @@ void WaybillEditor::edit() {
 }
 
 bool WaybillEditor::save(bool followUp) {
+    emit aboutToSave();
     try {
         m_edit.post();
     } catch (const Abort&) {
