@@ -117,4 +117,27 @@ TEST_F(EntryKeysTest, NewWaybillKeysWorkAfterASaveFromTheGoodsGrid) {
     EXPECT_EQ(count("select count(*) from expressDetail"), 2);
 }
 
+// Enter commits the cell like Tab, also on the last cell of the last line,
+// where it starts the next line.
+TEST_F(EntryKeysTest, EnterKeepsWhatWasTypedIntoTheCell) {
+    open();
+    enterWaybill("Buyer", "nut", "7");
+    press(Qt::Key_Return);
+    ASSERT_EQ(goods->model()->rowCount(), 2);
+    EXPECT_EQ(goods->currentIndex().row(), 1);
+    type("bolt");
+    press(Qt::Key_Return);
+    type("3");
+    press(Qt::Key_Return);
+    ASSERT_EQ(goods->model()->rowCount(), 3);
+    press(Qt::Key_S, Qt::ControlModifier);
+    const QVariant id = window->editor().LastSavedID;
+    EXPECT_EQ(count("select count(*) from expressDetail where ListID=? and "
+                    "((user_goods='nut' and user_qty=7) or (user_goods='bolt' and user_qty=3))",
+                    {id}),
+              2);
+    EXPECT_EQ(count("select count(*) from expressDetail where ListID=?", {id}), 2)
+        << "the untouched third line is not stored";
+}
+
 } // namespace

@@ -25,6 +25,7 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
     // The cell editor open now, if any (a grid edits one cell at a time).
     QWidget* openEditor() const { return m_open; }

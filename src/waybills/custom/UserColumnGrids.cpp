@@ -137,6 +137,9 @@ bool UserColumnGrids::eventFilter(QObject* watched, QEvent* event) {
             lastColumn = header->logicalIndex(visual);
     const bool lastCell = lastRow && (!current.isValid() || current.column() == lastColumn);
     if (key == Qt::Key_Insert || (key == Qt::Key_Down && lastRow) || (enter && lastCell)) {
+        // The cell's editor hands its value over first, or the line it
+        // belongs to would be left behind untouched.
+        m_gridEhDetail->commitEdit();
         RunGuarded([this] {
             m_lines->qryDetail().append();
             const int row = m_lines->qryDetail().recNo();
