@@ -2,7 +2,42 @@
 
 #include "widgets/TfrmBase.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The nearest enclosing control of `gone` that can take the focus.
+QWidget* focusHeir(QWidget* gone, QWidget* window) {
+    for (QWidget* w = gone->parentWidget(); w && w != window; w = w->parentWidget()) {
+        const auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+        const bool viewport = area && area->viewport() == w;
+        if (!viewport && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+            return w;
+    }
+    return window;
+}
+
+} // namespace
+
 TfrmMDIChildBase::TfrmMDIChildBase(QWidget* parent) : QWidget(parent) {
     TfrmBase::ApplyBaseLook(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    connect(qApp, &QApplication::focusChanged, this, &TfrmMDIChildBase::focusMoved);
+}
+
+void TfrmMDIChildBase::focusMoved(QWidget* old, QWidget* now) {
+    if (now || !old || !isAncestorOf(old))
+        return;
+    // The control that had the focus may be on its way out: decide now,
+    // act once the event that took it away is over.
+    QPointer<QWidget> heir = focusHeir(old, this);
+    QTimer::singleShot(0, this, [this, heir] {
+        if (QApplication::focusWidget() || !isVisible() || !isActiveWindow())
+            return;
+        QWidget* target = heir && heir->isVisible() && heir->isEnabled() ? heir.data() : this;
+        target->setFocus(Qt::OtherFocusReason);
+    });
 }

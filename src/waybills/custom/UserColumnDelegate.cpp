@@ -5,6 +5,8 @@
 #include "waybills/logic/OptionTable.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -43,11 +45,20 @@ QSize UserColumnDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 QWidget* UserColumnDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
-    if (kindOf(index.model(), index.column()) != kPickList)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (kindOf(index.model(), index.column()) != kPickList) {
+        m_open = QStyledItemDelegate::createEditor(parent, option, index);
+        return m_open;
+    }
     const auto* model = qobject_cast<const UserColumnModel*>(index.model());
     const QString table = model->userColumn(index.column())->name;
-    return new PickListCombo([table] { return OptionTable::names(table); }, parent);
+    m_open = new PickListCombo([table] { return OptionTable::names(table); }, parent);
+    return m_open;
+}
+
+void UserColumnDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (editor == m_open)
+        m_open = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void UserColumnDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -57,14 +68,36 @@ void UserColumnDelegate::setEditorData(QWidget* editor, const QModelIndex& index
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
+// A cell left as it was writes nothing: walking through the cells of a
+// stored waybill must not start editing it.
 void UserColumnDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                       const QModelIndex& index) const {
+    const QString stored = index.data(Qt::EditRole).toString();
     if (auto* combo = qobject_cast<PickListCombo*>(editor)) {
-        if (combo->currentText() != index.data(Qt::EditRole).toString())
+        if (combo->currentText() != stored)
             model->setData(index, combo->currentText());
-    } else {
-        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
     }
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    if (!property.isEmpty() && editor->property(property).toString() == stored)
+        return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+// Enter ends the cell at once, as Tab does. Qt would hand the value over
+// only after the key has been handled, when the grid has already moved on
+// (to a new line from the last cell), and it would land on the line left.
+bool UserColumnDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return false;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void UserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class UserColumnModel;
@@ -23,6 +24,11 @@ public:
                const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+    // The cell editor open now, if any (a grid edits one cell at a time).
+    QWidget* openEditor() const { return m_open; }
 
     // The button at the right of a cell of a pick-list or data-window column.
     static QRect buttonRect(const QRect& cell);
@@ -38,4 +44,6 @@ signals:
 
 private:
     static int kindOf(const QAbstractItemModel* model, int column);
+
+    mutable QPointer<QWidget> m_open;
 };

@@ -6,6 +6,7 @@
 #include "waybills/custom/UserColumnDelegate.h"
 #include "waybills/custom/UserColumnModel.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <algorithm>
@@ -158,6 +159,26 @@ void UserColumnGrid::fitWidths() {
 void UserColumnGrid::setAutoFit(bool on) {
     m_autoFit = on;
     horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void UserColumnGrid::commitEdit() {
+    QWidget* editor = m_delegate->openEditor();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+// The lines are read afresh under an open cell editor whenever the waybill
+// moves; the editor goes, and the keyboard focus must not go with it: in
+// the main window's frame a window whose focus is nowhere gets no keys, not
+// even its shortcuts. The grid keeps the focus instead.
+void UserColumnGrid::reset() {
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editorHadFocus = focus && viewport()->isAncestorOf(focus);
+    QTableView::reset();
+    if (editorHadFocus && isVisible())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void UserColumnGrid::openPickList(const QModelIndex& index) {

@@ -43,6 +43,13 @@ public:
     // Writes the order and widths to the settings file.
     void saveLayout();
 
+    // Writes a value still in its cell editor to the data set and closes
+    // the editor, as leaving the cell does.
+    void commitEdit();
+
+public slots:
+    void reset() override;
+
 signals:
     // The title of model column `column` was clicked at `globalPos`.
     void titleClicked(int column, const QPoint& globalPos);

@@ -57,6 +57,7 @@ UserColumnGrids::UserColumnGrids(WaybillEditor& editor, QWidget* window,
     connect(m_gridEhDetail, &UserColumnGrid::editButtonClicked, this,
             &UserColumnGrids::gridEhDetailEditButtonClick);
     connect(m_lines, &GoodsLines::rebuilt, this, &UserColumnGrids::detailRebuilt);
+    connect(&m_editor, &WaybillEditor::aboutToSave, this, &UserColumnGrids::commitEdits);
     // GoodsLines re-reads the lines on the same signal, connected first.
     connect(&m_editor, &WaybillEditor::moved, this, [this] {
         if (m_itemBuilt)
@@ -91,6 +92,11 @@ void UserColumnGrids::buildItemColumns() {
 void UserColumnGrids::refreshItemWidths() {
     if (m_editor.qryEdit().isActive() && !m_editor.isEditing())
         m_gridEhcustom->refreshWidths();
+}
+
+void UserColumnGrids::commitEdits() {
+    m_gridEhcustom->commitEdit();
+    m_gridEhDetail->commitEdit();
 }
 
 void UserColumnGrids::saveLayouts() {
@@ -131,6 +137,9 @@ bool UserColumnGrids::eventFilter(QObject* watched, QEvent* event) {
             lastColumn = header->logicalIndex(visual);
     const bool lastCell = lastRow && (!current.isValid() || current.column() == lastColumn);
     if (key == Qt::Key_Insert || (key == Qt::Key_Down && lastRow) || (enter && lastCell)) {
+        // The cell's editor hands its value over first, or the line it
+        // belongs to would be left behind untouched.
+        m_gridEhDetail->commitEdit();
         RunGuarded([this] {
             m_lines->qryDetail().append();
             const int row = m_lines->qryDetail().recNo();

@@ -36,6 +36,8 @@ public:
     // Widths of the waybill's grid for the waybill shown, while it is not
     // being edited.
     void refreshItemWidths();
+    // Hands the values still in the grids' cell editors to the data sets.
+    void commitEdits();
     // Writes both grids' column layouts (when the window goes).
     void saveLayouts();
 

@@ -133,6 +133,7 @@ void WaybillEditor::edit() {
 }
 
 bool WaybillEditor::save(bool followUp) {
+    emit aboutToSave();
     try {
         m_edit.post();
     } catch (const Abort&) {
@@ -457,7 +458,11 @@ void WaybillEditor::calculateColumns() {
 void WaybillEditor::storeDetailLines(const QVariant& id, bool isNew) {
     if (!m_detail || !m_detail->isActive())
         return;
-    m_detail->post();
+    // Enter on the last cell opens the next line; left empty, it is none.
+    if (m_detail->state() == DataSet::State::Insert && !m_detail->modified())
+        m_detail->cancel();
+    else
+        m_detail->post();
     if (isNew) {
         ControlsDisabled quiet(*m_detail);
         // Rewriting the owner is part of the save, not a change by the user.

@@ -161,6 +161,8 @@ public:
     bool BulkChanged = false;
 
 signals:
+    // A save begins: the views hand over what is still being typed.
+    void aboutToSave();
     void companiesReset();
     void sendersReset();
     void senderIndexChanged(int index);
