@@ -22,6 +22,11 @@ QSqlQuery SqlExec(const QString& sql, const QVariantList& values = {});
 // condition's values bound after `values`.
 QSqlQuery SqlExec(const QString& sql, const QVariantList& values, const SqlCondition& condition);
 
-// What the user is told when the database refuses something: the engine's
-// own words when it gave any, else Qt's.
+// What the user is told when the database refuses something. A refusal that
+// comes from around the statement (another program holding the database,
+// rights, disk space, a damaged file) is said in Chinese with what to do
+// about it; a refused statement keeps the engine's words, which name the
+// mistake (a user's expression of a calculated column, say).
 QString SqlErrorText(const QSqlError& error);
+// The same for a result code and message of the engine's own interface.
+QString SqlErrorText(int engineCode, const QString& engineText);
