@@ -41,7 +41,7 @@ TfrmBarCodeProp::TfrmBarCodeProp(const TemplateBarcode& barcode, const QString& 
     chkCheckChar->setObjectName(QStringLiteral("chkCheckChar"));
     chkShowCode = new QCheckBox(QStringLiteral("目读数字"), options);
     chkShowCode->setObjectName(QStringLiteral("chkShowCode"));
-    chkTallGuardBars = new QCheckBox(QStringLiteral("TallGuardBars"), options);
+    chkTallGuardBars = new QCheckBox(QStringLiteral("加高保护条"), options);
     chkTallGuardBars->setObjectName(QStringLiteral("chkTallGuardBars"));
     chkCheckChar->setChecked(barcode.checkChar);
     chkShowCode->setChecked(barcode.showCode);

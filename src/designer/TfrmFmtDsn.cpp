@@ -291,7 +291,10 @@ void TfrmFmtDsn::buildBody(QVBoxLayout* root) {
 
     auto* pnlLeft = new QWidget(this);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
-    pnlLeft->setFixedWidth(121);
+    // At least as wide as the tool buttons need; wider when the printable
+    // items' names need it (buildPrintItems).
+    pnlLeft->setMinimumWidth(121);
+    pnlLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* left = new QVBoxLayout(pnlLeft);
     left->setContentsMargins(4, 4, 4, 4);
     auto* spbAdd = toolButton(pnlLeft, QStringLiteral("spbAdd"), QStringLiteral("新增"),
@@ -309,17 +312,19 @@ void TfrmFmtDsn::buildBody(QVBoxLayout* root) {
     connect(spbDel, &QToolButton::clicked, this, &TfrmFmtDsn::spbDelClick);
     gBoxPrintItems = new QGroupBox(QStringLiteral("可打印项目"), pnlLeft);
     gBoxPrintItems->setObjectName(QStringLiteral("gBoxPrintItems"));
-    auto* itemsScroll = new QScrollArea(gBoxPrintItems);
-    itemsScroll->setWidgetResizable(true);
-    itemsScroll->setFrameShape(QFrame::NoFrame);
-    auto* itemsHost = new QWidget(itemsScroll);
+    m_itemsScroll = new QScrollArea(gBoxPrintItems);
+    m_itemsScroll->setObjectName(QStringLiteral("scrPrintItems"));
+    m_itemsScroll->setWidgetResizable(true);
+    m_itemsScroll->setFrameShape(QFrame::NoFrame);
+    m_itemsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* itemsHost = new QWidget(m_itemsScroll);
     m_itemsLayout = new QVBoxLayout(itemsHost);
     m_itemsLayout->setContentsMargins(2, 2, 2, 2);
     m_itemsLayout->addStretch();
-    itemsScroll->setWidget(itemsHost);
+    m_itemsScroll->setWidget(itemsHost);
     auto* boxLayout = new QVBoxLayout(gBoxPrintItems);
     boxLayout->setContentsMargins(2, 2, 2, 2);
-    boxLayout->addWidget(itemsScroll);
+    boxLayout->addWidget(m_itemsScroll);
     left->addWidget(gBoxPrintItems, 1);
     grid->addWidget(pnlLeft, 1, 0);
 
@@ -480,8 +485,11 @@ void TfrmFmtDsn::LoadFormat(const QString& code) {
         b.top = std::max(0, b.top);
     }
     const QString caption = t.page.caption.trimmed();
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("Morrowin软件打印系统[%1]").arg(FFmtCode)
-                                     : caption);
+    const QString name = TemplateStore::nameOf(FFmtCode);
+    setWindowTitle(
+        caption.isEmpty()
+            ? QStringLiteral("Morrowin软件打印系统[%1]").arg(name.isEmpty() ? FFmtCode : name)
+            : caption);
     m_writtenSettings = t.pageSettings;
     m_sizedSettings = t.pageSettings;
     m_ctl.setTemplate(std::move(t));
@@ -507,6 +515,19 @@ void TfrmFmtDsn::buildPrintItems() {
         if (e.label())
             CheckPrintItem(e.label()->formula, true);
     }
+    // The names are read whole: the list widens to the longest, with room
+    // for its scroll bar, up to a width that leaves the paper its room; a
+    // longer name shows whole in its hint.
+    constexpr int WidestList = 260;
+    int widest = 0;
+    for (QCheckBox* box : std::as_const(m_itemBoxes)) {
+        box->setToolTip(box->text());
+        widest = std::max(widest, box->sizeHint().width());
+    }
+    const QMargins inner = m_itemsLayout->contentsMargins();
+    m_itemsScroll->setMinimumWidth(
+        std::min(WidestList, widest + inner.left() + inner.right() +
+                                 m_itemsScroll->verticalScrollBar()->sizeHint().width()));
 }
 
 void TfrmFmtDsn::syncPrintItems() {

@@ -124,6 +124,7 @@ private:
     QLabel* m_zoomLabel = nullptr;
     QGroupBox* gBoxPrintItems = nullptr;
     QVBoxLayout* m_itemsLayout = nullptr;
+    QScrollArea* m_itemsScroll = nullptr;
     QList<QCheckBox*> m_itemBoxes;
 
     QToolButton* spbSave = nullptr;

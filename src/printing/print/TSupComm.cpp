@@ -61,6 +61,7 @@ bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QS
         form.setItemValues(itemValues);
     form.FUserOrg = userOrg;
     form.setTemplate(std::make_shared<Template>(TemplateStore::load(code, loadOptions(mode))));
+    form.FFmtName = TemplateStore::nameOf(code);
     form.FPagePerLeaf = std::max(1, form.FPagePerLeaf);
 
     if (mode == PrintMode::Design) {

@@ -23,7 +23,7 @@ void TfrmVchFmt::setTemplate(std::shared_ptr<const Template> tmpl) {
 }
 
 QString TfrmVchFmt::caption() const {
-    return QStringLiteral("Morrowin软件打印系统[%1]").arg(FFmtCode);
+    return QStringLiteral("Morrowin软件打印系统[%1]").arg(FFmtName.isEmpty() ? FFmtCode : FFmtName);
 }
 
 void TfrmVchFmt::setItemValues(const QString& itemValues) {

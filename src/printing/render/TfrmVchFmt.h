@@ -23,6 +23,7 @@ public:
     int FMode = 1; // 1 preview, 2 print, 3 design
     QString FTableName = QStringLiteral("PPVCHFMT");
     QString FFmtCode;         // upper case
+    QString FFmtName;         // the template's name in the template list
     QString FUserOrg;         // "软件使用单位"
     QStringList FItemValues;  // "name@value" as PrintItemText writes them
     QString FPrintItems;      // names of FItemValues joined by ";"
@@ -45,7 +46,7 @@ public:
     void setTemplate(std::shared_ptr<const Template> tmpl);
     const Template* tmpl() const { return m_template.get(); }
 
-    // "Morrowin软件打印系统[CODE]"
+    // "Morrowin软件打印系统[name]"; the code for a template without a name.
     QString caption() const;
 
     // Takes the variables of "|name@value|name@value" (PrintItemText) into

@@ -558,6 +558,18 @@ int TemplateStore::idByName(const QString& name) {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+QString TemplateStore::nameOf(const QString& code) {
+    const QString prefix = DocumentKind + u'_';
+    if (!code.startsWith(prefix, Qt::CaseInsensitive))
+        return QString();
+    bool ok = false;
+    const int id = code.mid(prefix.size()).toInt(&ok);
+    if (!ok)
+        return QString();
+    QSqlQuery q = run(QStringLiteral("select FName from fmtType where ID=?"), {id});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 QHash<int, int> TemplateStore::gridRowCounts() {
     // Grid rows carry an FFlag beginning with 1, their columns one
     // beginning with 2.

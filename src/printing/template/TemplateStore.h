@@ -103,6 +103,9 @@ public:
     static void setDefault(int templateId);
     // ID of the entry named `name` (the first by ID), 0 when none.
     static int idByName(const QString& name);
+    // Name of the template `code` as the template list shows it; empty when
+    // the code is not one of the list's.
+    static QString nameOf(const QString& code);
     // For each template ID, how many of its element rows belong to a goods
     // grid (the grid rows and their column rows); templates without any are
     // left out.
