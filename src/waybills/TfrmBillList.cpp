@@ -224,7 +224,7 @@ QWidget* TfrmBillList::BuildNav(QWidget* page) {
     dbBBtnSave =
         AddButton(nav, "dbBBtnSave", QStringLiteral("保存(&S)"), [this] { m_editor.save(); });
     dbBBtnCancel =
-        AddButton(nav, "dbBBtnCancel", QStringLiteral("取消(&C)"), [this] { m_editor.cancel(); });
+        AddButton(nav, "dbBBtnCancel", QStringLiteral("取消(&C)"), [this] { escapePressed(); });
     for (QWidget* w :
          {btnPrior, btnNext, dbBBtnAppend, dbBBtnDelete, dbBBtnEdit, dbBBtnSave, dbBBtnCancel})
         row->addWidget(w);
@@ -631,14 +631,9 @@ void TfrmBillList::btnAddtoInfoClick() {
     });
 }
 
+// "取消" and Esc alike: nothing typed is dropped without asking.
 void TfrmBillList::escapePressed() {
-    if (!m_editor.isEditing())
-        return;
-    if (m_editor.qryEdit().modified() &&
-        !Prompter::current().ask(QStringLiteral("要放弃对当前单据所做的修改吗？"),
-                                 QStringLiteral("询问")))
-        return;
-    guarded([this] { m_editor.cancel(); });
+    guarded([this] { m_editor.cancelAsking(); });
 }
 
 // Enter moves on to the next field, as shop keepers type waybills with the

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // The entry page as the program shows it: inside the main window's MDI
@@ -138,6 +140,58 @@ TEST_F(EntryKeysTest, EnterKeepsWhatWasTypedIntoTheCell) {
               2);
     EXPECT_EQ(count("select count(*) from expressDetail where ListID=?", {id}), 2)
         << "the untouched third line is not stored";
+}
+
+// "取消" with the mouse, Esc and Alt+C all ask before dropping what was
+// typed; a waybill nothing was typed into goes without a question.
+TEST_F(EntryKeysTest, CancelAsksBeforeDroppingWhatWasTyped) {
+    open();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"取消 clicked",
+         [this] {
+             QTest::mouseClick(window->findChild<QPushButton*>("dbBBtnCancel"), Qt::LeftButton);
+         }},
+        {"Esc", [] { press(Qt::Key_Escape); }},
+        {"Alt+C", [] { press(Qt::Key_C, Qt::AltModifier); }},
+    };
+    // Alt+C clicks its button a moment later.
+    const auto cancelled = [this] {
+        return QTest::qWaitFor([this] { return !window->editor().isEditing(); });
+    };
+    const auto asked = [this] {
+        return QTest::qWaitFor([this] { return !prompts->calls().isEmpty(); });
+    };
+    for (const auto& [how, cancel] : ways) {
+        SCOPED_TRACE(how);
+        if (!window->editor().isInserting())
+            press(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(window->editor().isInserting());
+        clickInto(goods);
+        press(Qt::Key_Insert);
+        type("screw");
+        press(Qt::Key_Return); // Esc in a cell still being typed only ends the cell
+        prompts->clear();
+        prompts->answerNo();
+        cancel();
+        ASSERT_TRUE(asked());
+        EXPECT_TRUE(window->editor().isInserting());
+        ASSERT_EQ(prompts->calls().size(), 1);
+        EXPECT_EQ(prompts->last().text, "要放弃对当前单据所做的修改吗？");
+        EXPECT_EQ(prompts->last().caption, "询问");
+        EXPECT_EQ(goods->model()->rowCount(), 1) << "declined: the line stays";
+
+        prompts->answerYes();
+        cancel();
+        EXPECT_TRUE(cancelled());
+        EXPECT_EQ(prompts->calls().size(), 2);
+
+        press(Qt::Key_N, Qt::ControlModifier);
+        prompts->clear();
+        cancel();
+        EXPECT_TRUE(cancelled());
+        EXPECT_TRUE(prompts->calls().isEmpty()) << "nothing typed, nothing asked";
+    }
+    EXPECT_EQ(count("select count(*) from expressList"), 0);
 }
 
 } // namespace

@@ -185,6 +185,25 @@ void WaybillEditor::cancel() {
     m_edit.cancel();
 }
 
+bool WaybillEditor::cancelAsking() {
+    if (!isEditing())
+        return false;
+    if (hasChanges() && !Prompter::current().ask(QStringLiteral("要放弃对当前单据所做的修改吗？"),
+                                                 QStringLiteral("询问")))
+        return false;
+    cancel();
+    return true;
+}
+
+bool WaybillEditor::hasChanges() const {
+    if (!isEditing())
+        return false;
+    if (m_edit.modified() || m_date != m_shownDate)
+        return true;
+    return m_detail && m_detail->isActive() &&
+           (m_detail->modified() || m_detail->hasPendingUpdates());
+}
+
 bool WaybillEditor::remove() {
     try {
         m_edit.remove();
@@ -269,6 +288,7 @@ void WaybillEditor::qryEditAfterScroll() {
     const QDateTime stored =
         fresh ? QDateTime() : StrToDateTimeDef(m_edit.value("FDate").toString());
     m_date = stored.isValid() ? stored.date() : QDate::currentDate();
+    m_shownDate = m_date;
     emit dateShown(m_date);
     emit moved();
 }

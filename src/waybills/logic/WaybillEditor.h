@@ -76,8 +76,14 @@ public:
     bool saveNew(const QList<QPair<QString, QString>>& values);
     // The number of the waybill saved last, as stored.
     QString lastSavedNumber() const;
-    // "取消"
+    // Drops the changes of the waybill being entered or edited.
     void cancel();
+    // "取消" as the user asks for it (button, Esc): after asking when
+    // anything was typed or chosen; false when declined.
+    bool cancelAsking();
+    // Something was typed or chosen into the waybill being entered or
+    // edited: a column, the date or a goods line.
+    bool hasChanges() const;
     // "删除" with its question; false when declined.
     bool remove();
 
@@ -212,6 +218,8 @@ private:
     int m_senderIndex = -1;
     QVariant m_defaultSender;
     QDate m_date;
+    // The date the waybill showed when it was loaded or started.
+    QDate m_shownDate;
     bool m_priorFound = true;
     bool m_nextFound = true;
 };
