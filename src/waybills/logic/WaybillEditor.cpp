@@ -331,7 +331,7 @@ void WaybillEditor::qryEditNewRecord() {
         selectCompany(index);
     }
     emit focusWanted(isBlank(m_edit.value("FNo")) ? QStringLiteral("FNo")
-                                                  : QStringLiteral("toAdd"));
+                                                  : recipientColumns().constFirst());
 }
 
 void WaybillEditor::qryEditBeforePost() {
@@ -697,6 +697,20 @@ void WaybillEditor::refreshCompaniesIfChanged() {
         return;
     readCompanies();
     ShipTypeListChanged = false;
+}
+
+// On a new installation the window starts a waybill before there is any
+// sender or company; once the user has added them, that waybill must not
+// stay without them.
+void WaybillEditor::refreshListsIfChanged() {
+    if (!ShipTypeListChanged && !SenderListChanged)
+        return;
+    const bool untouched = isInserting() && !hasChanges();
+    refreshCompaniesIfChanged();
+    if (untouched)
+        append(); // the sender book is read with the defaults
+    else
+        refreshSendersIfChanged();
 }
 
 // --- senders -----------------------------------------------------------------------------

@@ -144,6 +144,10 @@ public:
     int findCompany(const QString& text) const;
     // Re-reads the list when another window changed it.
     void refreshCompaniesIfChanged();
+    // Re-reads the company and the sender lists where other windows changed
+    // them. A new waybill nothing was typed into yet takes its defaults
+    // again, from the new lists.
+    void refreshListsIfChanged();
 
     // --- senders ---------------------------------------------------------------
     const QList<Item>& senders() const { return m_senders; }
