@@ -19,6 +19,9 @@
 namespace {
 
 const QString kEditTable = QStringLiteral("expressList_Edit");
+// The repeat check of a new waybill looks this many days back unless the
+// user set the days in 系统设置.
+constexpr int kRepeatCheckDays = 30;
 
 bool isBlank(const QVariant& v) {
     return v.toString().trimmed().isEmpty();
@@ -396,10 +399,14 @@ bool WaybillEditor::repeatCheckPasses() {
     if (ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeat"), QStringLiteral("1")) !=
         QLatin1String("1"))
         return true;
+    // Days never set (a new installation) or set to nonsense mean a month:
+    // searching the whole history is what "0" asks for, and only then.
     bool ok = false;
-    int days = ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeatDays")).toInt(&ok);
+    int days = ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeatDays"))
+                   .trimmed()
+                   .toInt(&ok);
     if (!ok || days < 0)
-        days = 0;
+        days = kRepeatCheckDays;
 
     // Equal values without regard to case (the columns compare so); the
     // values are bound, so a name with an apostrophe or a percent sign is
@@ -422,9 +429,11 @@ bool WaybillEditor::repeatCheckPasses() {
     }
     if (IsQueryEmpty(sql, values))
         return true;
+    const QString since =
+        days > 0 ? QStringLiteral("在最近的") + QString::number(days) + QStringLiteral("天时间里，")
+                 : QStringLiteral("以前，");
     return Prompter::current().ask(
-        QStringLiteral("在最近的") + QString::number(days) + QStringLiteral("天时间里，") +
-            QStringLiteral("\r") +
+        since + QStringLiteral("\r") +
             QStringLiteral("与客户ID为[%1]或姓名为[%2]的用户有过交易，").arg(clientID, toName) +
             QStringLiteral("\r") + QStringLiteral("为避免重复填单，请仔细检查是否确认要保存？"),
         QStringLiteral("询问"));
