@@ -108,6 +108,7 @@ TfrmBillList::TfrmBillList(QWidget* parent) : TfrmMDIChildBase(parent) {
     connect(&m_editor.qryEdit(), &DataSet::stateChanged, this, &TfrmBillList::dsEditStateChange);
     connect(&m_editor.qryEdit(), &DataSet::rowsReset, this, &TfrmBillList::dsEditStateChange);
     connect(&m_editor, &WaybillEditor::navigationChanged, this, &TfrmBillList::dsEditStateChange);
+    connect(&m_editor, &WaybillEditor::focusWanted, this, &TfrmBillList::focusColumn);
     m_editor.setBrowseList({[this] { return m_browse.isActive() && !m_browse.isEmpty(); },
                             [this] { return m_browse.value("ID").toString(); },
                             [this] { m_browse.first(); },
@@ -224,7 +225,7 @@ QWidget* TfrmBillList::BuildNav(QWidget* page) {
     dbBBtnSave =
         AddButton(nav, "dbBBtnSave", QStringLiteral("保存(&S)"), [this] { m_editor.save(); });
     dbBBtnCancel =
-        AddButton(nav, "dbBBtnCancel", QStringLiteral("取消(&C)"), [this] { m_editor.cancel(); });
+        AddButton(nav, "dbBBtnCancel", QStringLiteral("取消(&C)"), [this] { escapePressed(); });
     for (QWidget* w :
          {btnPrior, btnNext, dbBBtnAppend, dbBBtnDelete, dbBBtnEdit, dbBBtnSave, dbBBtnCancel})
         row->addWidget(w);
@@ -610,7 +611,26 @@ void TfrmBillList::btnCopyExpressNoClick() {
 void TfrmBillList::comBoxEhShipTypeEditButtons0Click() {
     if (OpenExpressCompany)
         OpenExpressCompany(this);
-    m_editor.refreshCompaniesIfChanged();
+    m_editor.refreshListsIfChanged();
+}
+
+// Back from the sender book, the express companies (also opened from the
+// main menu) or any other window: what they changed shows at once.
+void TfrmBillList::focusEntered() {
+    guarded([this] { m_editor.refreshListsIfChanged(); });
+}
+
+// Asked for while a new waybill is being set up: the focus moves once that
+// is over, when the grids have been rebuilt for it.
+void TfrmBillList::focusColumn(const QString& column) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, column] {
+            QWidget* w = m_entries.value(column.toLower());
+            if (w && w->isVisible() && w->isEnabled())
+                w->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmBillList::btntoInfoClick() {
@@ -631,14 +651,9 @@ void TfrmBillList::btnAddtoInfoClick() {
     });
 }
 
+// "取消" and Esc alike: nothing typed is dropped without asking.
 void TfrmBillList::escapePressed() {
-    if (!m_editor.isEditing())
-        return;
-    if (m_editor.qryEdit().modified() &&
-        !Prompter::current().ask(QStringLiteral("要放弃对当前单据所做的修改吗？"),
-                                 QStringLiteral("询问")))
-        return;
-    guarded([this] { m_editor.cancel(); });
+    guarded([this] { m_editor.cancelAsking(); });
 }
 
 // Enter moves on to the next field, as shop keepers type waybills with the

@@ -51,6 +51,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusEntered() override;
 
 private:
     QWidget* BuildTopBar();
@@ -82,6 +83,7 @@ private:
     void btntoInfoClick();
     void btnAddtoInfoClick();
     void escapePressed();
+    void focusColumn(const QString& column);
     void ConnectQuickFill(QuickFillPane* pane);
     // Runs a handler the way every window's events run: a failure shows its
     // message, a declined question nothing.

@@ -29,7 +29,13 @@ TfrmMDIChildBase::TfrmMDIChildBase(QWidget* parent) : QWidget(parent) {
 }
 
 void TfrmMDIChildBase::focusMoved(QWidget* old, QWidget* now) {
-    if (now || !old || !isAncestorOf(old))
+    const bool wasInside = old && isAncestorOf(old);
+    if (now && isAncestorOf(now)) {
+        if (!wasInside)
+            focusEntered();
+        return;
+    }
+    if (now || !wasInside)
         return;
     // The control that had the focus may be on its way out: decide now,
     // act once the event that took it away is over.

@@ -17,6 +17,12 @@ class TfrmMDIChildBase : public QWidget {
 public:
     explicit TfrmMDIChildBase(QWidget* parent = nullptr);
 
+protected:
+    // The keyboard focus came into the window from outside it: the user
+    // is back from another window or dialog, which may have changed what
+    // this one shows.
+    virtual void focusEntered() {}
+
 private:
     void focusMoved(QWidget* old, QWidget* now);
 };

@@ -178,7 +178,7 @@ TEST_F(BillListTest, KeyboardAloneEntersAWaybill) {
     type("toName", "李四");
     prompts->answerNo();
     click("dbBBtnSave");
-    EXPECT_TRUE(prompts->last().text.startsWith("在最近的0天时间里，"));
+    EXPECT_TRUE(prompts->last().text.startsWith("在最近的30天时间里，"));
     EXPECT_EQ(count("select count(*) from expressList where toName='李四'"), 1);
     EXPECT_TRUE(enabled("dbBBtnSave"));
 }

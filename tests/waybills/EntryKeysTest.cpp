@@ -1,16 +1,20 @@
 #include "EditorFixture.h"
 
+#include "core/ListChangeFlags.h"
 #include "core/TdmMain.h"
 #include "waybills/TfrmBillList.h"
 #include "waybills/custom/UserColumnGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -82,6 +86,25 @@ protected:
         press(Qt::Key_Tab);
         type(quantity);
     }
+    // The user goes to another window of the frame (the sender book, say),
+    // `there` happens, and the window is closed again.
+    void visitAnotherWindow(const std::function<void()>& there) {
+        auto* other = new QLineEdit;
+        QMdiSubWindow* away = frame->addSubWindow(other);
+        away->show();
+        frame->setActiveSubWindow(away);
+        other->setFocus();
+        settle();
+        ASSERT_FALSE(window->isAncestorOf(QApplication::focusWidget()));
+        there();
+        away->close();
+        settle();
+        ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+    }
+    QString focusName() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "<none>";
+    }
+
     std::unique_ptr<QMdiArea> frame;
     QMdiSubWindow* sub = nullptr;
     TfrmBillList* window = nullptr;
@@ -138,6 +161,114 @@ TEST_F(EntryKeysTest, EnterKeepsWhatWasTypedIntoTheCell) {
               2);
     EXPECT_EQ(count("select count(*) from expressDetail where ListID=?", {id}), 2)
         << "the untouched third line is not stored";
+}
+
+// "取消" with the mouse, Esc and Alt+C all ask before dropping what was
+// typed; a waybill nothing was typed into goes without a question.
+TEST_F(EntryKeysTest, CancelAsksBeforeDroppingWhatWasTyped) {
+    open();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"取消 clicked",
+         [this] {
+             QTest::mouseClick(window->findChild<QPushButton*>("dbBBtnCancel"), Qt::LeftButton);
+         }},
+        {"Esc", [] { press(Qt::Key_Escape); }},
+        {"Alt+C", [] { press(Qt::Key_C, Qt::AltModifier); }},
+    };
+    // Alt+C clicks its button a moment later.
+    const auto cancelled = [this] {
+        return QTest::qWaitFor([this] { return !window->editor().isEditing(); });
+    };
+    const auto asked = [this] {
+        return QTest::qWaitFor([this] { return !prompts->calls().isEmpty(); });
+    };
+    for (const auto& [how, cancel] : ways) {
+        SCOPED_TRACE(how);
+        if (!window->editor().isInserting())
+            press(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(window->editor().isInserting());
+        clickInto(goods);
+        press(Qt::Key_Insert);
+        type("screw");
+        press(Qt::Key_Return); // Esc in a cell still being typed only ends the cell
+        prompts->clear();
+        prompts->answerNo();
+        cancel();
+        ASSERT_TRUE(asked());
+        EXPECT_TRUE(window->editor().isInserting());
+        ASSERT_EQ(prompts->calls().size(), 1);
+        EXPECT_EQ(prompts->last().text, "要放弃对当前单据所做的修改吗？");
+        EXPECT_EQ(prompts->last().caption, "询问");
+        EXPECT_EQ(goods->model()->rowCount(), 1) << "declined: the line stays";
+
+        prompts->answerYes();
+        cancel();
+        EXPECT_TRUE(cancelled());
+        EXPECT_EQ(prompts->calls().size(), 2);
+
+        press(Qt::Key_N, Qt::ControlModifier);
+        prompts->clear();
+        cancel();
+        EXPECT_TRUE(cancelled());
+        EXPECT_TRUE(prompts->calls().isEmpty()) << "nothing typed, nothing asked";
+    }
+    EXPECT_EQ(count("select count(*) from expressList"), 0);
+}
+
+// After 增加 the cursor waits where typing starts: in 单号 when no number is
+// proposed, else in the recipient's first field, wherever it was before.
+TEST_F(EntryKeysTest, NewWaybillPutsTheCursorWhereTypingStarts) {
+    addCompany(2, "圆通");
+    addWaybill(1, "SF0041", "老客户", QDateTime::currentDateTime().addDays(-40));
+    open();
+    const std::pair<int, const char*> cases[] = {{1, "dbEdit_clientID"}, {2, "dbEditListNo"}};
+    for (const auto& [company, focus] : cases) {
+        SCOPED_TRACE(focus);
+        ExecSQLParams("update shipType set isDefault=(ID=?)", {company});
+        clickInto(edit("toName"));
+        type(QStringLiteral("Buyer%1").arg(company));
+        press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(window->editor().isEditing());
+        press(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(focusName(), focus);
+    }
+}
+
+// A new installation opens on a new waybill before there is any sender or
+// company. Once the user has added them and is back, that waybill has them;
+// one already being typed keeps what was typed.
+TEST_F(EntryKeysTest, UntouchedNewWaybillTakesBooksAddedMeanwhile) {
+    ExecSQL("delete from shipType");
+    ExecSQL("delete from fromInfo");
+    open();
+    auto* company = window->findChild<QComboBox*>("comBoxEhShipType");
+    auto* sender = window->findChild<QComboBox*>("cbxEhFromInfo");
+    ASSERT_TRUE(window->editor().isInserting());
+    EXPECT_EQ(company->count(), 0);
+
+    visitAnotherWindow([] {
+        addCompany(1, "顺丰", true);
+        ShipTypeListChanged = true;
+        addSender("总店", "杭州西湖路1号", true);
+        SenderListChanged = true;
+    });
+    EXPECT_EQ(company->currentText(), "顺丰");
+    EXPECT_EQ(sender->currentText(), "总店 杭州西湖路1号");
+    EXPECT_EQ(edit("fromAdd")->text(), "杭州西湖路1号");
+    EXPECT_TRUE(window->editor().isInserting());
+    EXPECT_FALSE(window->editor().qryEdit().modified());
+    settle();
+    EXPECT_EQ(focusName(), "dbEditListNo") << "no number yet";
+
+    type("SF0001");
+    visitAnotherWindow([] {
+        addCompany(2, "圆通");
+        ShipTypeListChanged = true;
+    });
+    EXPECT_EQ(company->count(), 2);
+    EXPECT_EQ(company->currentText(), "顺丰");
+    EXPECT_EQ(window->findChild<QLineEdit*>("dbEditListNo")->text(), "SF0001");
+    EXPECT_FALSE(ShipTypeListChanged);
 }
 
 } // namespace

@@ -148,19 +148,26 @@ TEST_F(WaybillEditorTest, RepeatQuestionForRecentWaybillsOfTheSameRecipient) {
     addCompany(1, "顺丰");
     addWaybill(1, "1", "O'Brien", QDateTime::currentDateTime().addDays(-10));
     addWaybill(1, "2", "50%李", QDateTime::currentDateTime().addDays(-1), "tb_1");
+    addWaybill(1, "3", "老主顾", QDateTime::currentDateTime().addDays(-40));
     struct Case {
         QString on, days, toName, clientID;
         bool asked;
+        QString since; // how the question names the time searched
     };
+    const QString month = "在最近的30天时间里，";
     const Case cases[] = {
-        {"1", "0", "o'brien", "", true},  // any time, case ignored, apostrophe looked for
-        {"1", "30", "O'Brien", "", true}, // within 30 days
-        {"1", "7", "O'Brien", "", false}, // ten days ago is too long ago
-        {"1", "x", "O'Brien", "", true},  // not a number: the whole history
-        {"1", "-3", "O'Brien", "", true}, {"0", "0", "O'Brien", "", false}, // switched off
-        {"1", "0", "50%", "", false},     // no wildcards: equal values only
-        {"1", "7", "别人", "TB_1", true}, // the customer ID alone matches
-        {"1", "0", "", "", false},        // neither given: no question
+        {"1", "0", "o'brien", "", true, "以前，"}, // any time, case ignored, apostrophe looked for
+        {"1", "0", "老主顾", "", true, "以前，"},
+        {"1", "30", "O'Brien", "", true, month}, // within 30 days
+        {"1", "7", "O'Brien", "", false, ""},    // ten days ago is too long ago
+        {"1", "", "O'Brien", "", true, month},   // never set: a month
+        {"1", "", "老主顾", "", false, ""},      // forty days ago
+        {"1", "x", "O'Brien", "", true, month},  // not a number: a month
+        {"1", "-3", "O'Brien", "", true, month},
+        {"0", "0", "O'Brien", "", false, ""},                    // switched off
+        {"1", "0", "50%", "", false, ""},                        // no wildcards: equal values only
+        {"1", "7", "别人", "TB_1", true, "在最近的7天时间里，"}, // the customer ID alone matches
+        {"1", "0", "", "", false, ""},                           // neither given: no question
     };
     for (const Case& c : cases) {
         setRepeatCheck(c.on, c.days);
@@ -175,10 +182,8 @@ TEST_F(WaybillEditorTest, RepeatQuestionForRecentWaybillsOfTheSameRecipient) {
         EXPECT_EQ(saved, !c.asked) << c.toName.toStdString() << " " << c.days.toStdString();
         if (c.asked) {
             ASSERT_EQ(prompts->calls().size(), 1);
-            const QString days = QString::number(qMax(0, c.days.toInt()));
             EXPECT_EQ(prompts->last().text,
-                      "在最近的" + days + "天时间里，\r与客户ID为[" + c.clientID + "]或姓名为[" +
-                          c.toName +
+                      c.since + "\r与客户ID为[" + c.clientID + "]或姓名为[" + c.toName +
                           "]的用户有过交易，\r为避免重复填单，请仔细检查是否确认要保存？");
             editor.cancel();
         } else {

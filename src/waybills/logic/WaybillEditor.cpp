@@ -19,6 +19,9 @@
 namespace {
 
 const QString kEditTable = QStringLiteral("expressList_Edit");
+// The repeat check of a new waybill looks this many days back unless the
+// user set the days in 系统设置.
+constexpr int kRepeatCheckDays = 30;
 
 bool isBlank(const QVariant& v) {
     return v.toString().trimmed().isEmpty();
@@ -185,6 +188,25 @@ void WaybillEditor::cancel() {
     m_edit.cancel();
 }
 
+bool WaybillEditor::cancelAsking() {
+    if (!isEditing())
+        return false;
+    if (hasChanges() && !Prompter::current().ask(QStringLiteral("要放弃对当前单据所做的修改吗？"),
+                                                 QStringLiteral("询问")))
+        return false;
+    cancel();
+    return true;
+}
+
+bool WaybillEditor::hasChanges() const {
+    if (!isEditing())
+        return false;
+    if (m_edit.modified() || m_date != m_shownDate)
+        return true;
+    return m_detail && m_detail->isActive() &&
+           (m_detail->modified() || m_detail->hasPendingUpdates());
+}
+
 bool WaybillEditor::remove() {
     try {
         m_edit.remove();
@@ -269,6 +291,7 @@ void WaybillEditor::qryEditAfterScroll() {
     const QDateTime stored =
         fresh ? QDateTime() : StrToDateTimeDef(m_edit.value("FDate").toString());
     m_date = stored.isValid() ? stored.date() : QDate::currentDate();
+    m_shownDate = m_date;
     emit dateShown(m_date);
     emit moved();
 }
@@ -311,7 +334,7 @@ void WaybillEditor::qryEditNewRecord() {
         selectCompany(index);
     }
     emit focusWanted(isBlank(m_edit.value("FNo")) ? QStringLiteral("FNo")
-                                                  : QStringLiteral("toAdd"));
+                                                  : recipientColumns().constFirst());
 }
 
 void WaybillEditor::qryEditBeforePost() {
@@ -376,10 +399,14 @@ bool WaybillEditor::repeatCheckPasses() {
     if (ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeat"), QStringLiteral("1")) !=
         QLatin1String("1"))
         return true;
+    // Days never set (a new installation) or set to nonsense mean a month:
+    // searching the whole history is what "0" asks for, and only then.
     bool ok = false;
-    int days = ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeatDays")).toInt(&ok);
+    int days = ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeatDays"))
+                   .trimmed()
+                   .toInt(&ok);
     if (!ok || days < 0)
-        days = 0;
+        days = kRepeatCheckDays;
 
     // Equal values without regard to case (the columns compare so); the
     // values are bound, so a name with an apostrophe or a percent sign is
@@ -402,9 +429,11 @@ bool WaybillEditor::repeatCheckPasses() {
     }
     if (IsQueryEmpty(sql, values))
         return true;
+    const QString since =
+        days > 0 ? QStringLiteral("在最近的") + QString::number(days) + QStringLiteral("天时间里，")
+                 : QStringLiteral("以前，");
     return Prompter::current().ask(
-        QStringLiteral("在最近的") + QString::number(days) + QStringLiteral("天时间里，") +
-            QStringLiteral("\r") +
+        since + QStringLiteral("\r") +
             QStringLiteral("与客户ID为[%1]或姓名为[%2]的用户有过交易，").arg(clientID, toName) +
             QStringLiteral("\r") + QStringLiteral("为避免重复填单，请仔细检查是否确认要保存？"),
         QStringLiteral("询问"));
@@ -677,6 +706,20 @@ void WaybillEditor::refreshCompaniesIfChanged() {
         return;
     readCompanies();
     ShipTypeListChanged = false;
+}
+
+// On a new installation the window starts a waybill before there is any
+// sender or company; once the user has added them, that waybill must not
+// stay without them.
+void WaybillEditor::refreshListsIfChanged() {
+    if (!ShipTypeListChanged && !SenderListChanged)
+        return;
+    const bool untouched = isInserting() && !hasChanges();
+    refreshCompaniesIfChanged();
+    if (untouched)
+        append(); // the sender book is read with the defaults
+    else
+        refreshSendersIfChanged();
 }
 
 // --- senders -----------------------------------------------------------------------------

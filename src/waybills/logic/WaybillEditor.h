@@ -76,8 +76,14 @@ public:
     bool saveNew(const QList<QPair<QString, QString>>& values);
     // The number of the waybill saved last, as stored.
     QString lastSavedNumber() const;
-    // "取消"
+    // Drops the changes of the waybill being entered or edited.
     void cancel();
+    // "取消" as the user asks for it (button, Esc): after asking when
+    // anything was typed or chosen; false when declined.
+    bool cancelAsking();
+    // Something was typed or chosen into the waybill being entered or
+    // edited: a column, the date or a goods line.
+    bool hasChanges() const;
     // "删除" with its question; false when declined.
     bool remove();
 
@@ -138,6 +144,10 @@ public:
     int findCompany(const QString& text) const;
     // Re-reads the list when another window changed it.
     void refreshCompaniesIfChanged();
+    // Re-reads the company and the sender lists where other windows changed
+    // them. A new waybill nothing was typed into yet takes its defaults
+    // again, from the new lists.
+    void refreshListsIfChanged();
 
     // --- senders ---------------------------------------------------------------
     const QList<Item>& senders() const { return m_senders; }
@@ -212,6 +222,8 @@ private:
     int m_senderIndex = -1;
     QVariant m_defaultSender;
     QDate m_date;
+    // The date the waybill showed when it was loaded or started.
+    QDate m_shownDate;
     bool m_priorFound = true;
     bool m_nextFound = true;
 };
