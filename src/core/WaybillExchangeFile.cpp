@@ -7,6 +7,7 @@
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
 #include "core/WaybillColumns.h"
+#include "core/WaybillStore.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -38,13 +39,16 @@ RowsetXml::Column columnOf(const QStringList& items, const QString& name) {
 }
 
 // The stored row that makes a record a duplicate: the same number with the
-// same company, NULL counting as no company.
+// same company. No company is no company whether it reads NULL, '' or 0:
+// the start-up turns a NULL into 0, and a second import of the same file
+// must still find the waybill.
 bool isStored(const QString& number, bool hasCompany, const QVariant& company) {
     if (!hasCompany)
         return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=?"), {number});
-    if (company.isNull() || company.toString().isEmpty())
+    const QString key = company.toString().trimmed();
+    if (key.isEmpty() || key == u"0")
         return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=? and "
-                                            "(shipType is null or shipType='')"),
+                                            "(shipType is null or shipType='' or shipType=0)"),
                              {number});
     return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=? and shipType=?"),
                          {number, company});
@@ -108,9 +112,7 @@ WaybillExchangeFile::Result WaybillExchangeFile::import(const QString& path,
     QList<int> from;
     for (const QString& c : columns)
         from << file.indexOf(c);
-    const QString sql =
-        QStringLiteral("insert into expressList(%1) values(%2)")
-            .arg(columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','));
+    WaybillStore store(columns);
     const int companyAt = file.indexOf(QStringLiteral("shipType"));
     const int numberAt = file.indexOf(QStringLiteral("FNo"));
 
@@ -128,7 +130,11 @@ WaybillExchangeFile::Result WaybillExchangeFile::import(const QString& path,
             QVariantList values;
             for (int i : from)
                 values << (i < 0 ? QVariant() : row[i]);
-            ExecSQLParams(sql, values);
+            try {
+                store.insert(values);
+            } catch (const WaybillStore::Refused& e) {
+                throw AppError(QStringLiteral("第%1条记录：").arg(r + 1) + e.text());
+            }
             ++result.imported;
         }
         transaction.commit();
