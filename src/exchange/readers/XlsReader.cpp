@@ -38,7 +38,7 @@ QVariant cellValue(const FreeXL_CellValue& v) {
 }
 } // namespace
 
-XlsReader::XlsReader(const QString& path) : m_path(path) {
+XlsReader::XlsReader(const QString& path) : m_path(path), m_hidden(BiffCells::hiddenSheets(path)) {
     const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
     // freexl reports some parse failures as success with no handle, so both
     // the code and the handle decide.

@@ -168,6 +168,9 @@ void XlsxReader::readWorkbook() {
             if (!target.isEmpty() && m_parts.contains(target.toLower())) {
                 m_names << a.value(QLatin1String("name")).toString();
                 m_sheetParts << target;
+                const auto state = a.value(QLatin1String("state"));
+                if (state == QLatin1String("hidden") || state == QLatin1String("veryHidden"))
+                    m_hidden << m_names.last();
             }
         }
     }
@@ -187,7 +190,7 @@ void XlsxReader::readSharedStrings(const QString& name) {
 }
 
 void XlsxReader::readStyles(const QString& name) {
-    QHash<int, ExcelNumberFormat::Kind> custom;
+    QHash<int, ExcelNumberFormat::Format> custom;
     QXmlStreamReader xml(part(name));
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -200,12 +203,12 @@ void XlsxReader::readStyles(const QString& name) {
         const int id = a.value(QLatin1String("numFmtId")).toInt();
         if (xml.name() == QLatin1String("numFmt"))
             custom.insert(
-                id, ExcelNumberFormat::classify(a.value(QLatin1String("formatCode")).toString()));
+                id, ExcelNumberFormat::format(a.value(QLatin1String("formatCode")).toString()));
         else if (xml.name() == QLatin1String("cellXfs"))
             inCellXfs = true;
         else if (inCellXfs && xml.name() == QLatin1String("xf"))
-            m_styleKinds.push_back(custom.contains(id) ? custom.value(id)
-                                                       : ExcelNumberFormat::builtIn(id));
+            m_styleFormats.push_back(custom.contains(id) ? custom.value(id)
+                                                         : ExcelNumberFormat::builtInFormat(id));
     }
 }
 
@@ -214,10 +217,10 @@ QVariant XlsxReader::number(const QString& text, int style) const {
     const double d = text.toDouble(&ok);
     if (!ok)
         return text.isEmpty() ? QVariant() : QVariant(text);
-    const auto kind = style >= 0 && size_t(style) < m_styleKinds.size()
-                          ? m_styleKinds[size_t(style)]
-                          : ExcelNumberFormat::Kind::Number;
-    return ExcelNumberFormat::value(d, kind, m_date1904);
+    const ExcelNumberFormat::Format format = style >= 0 && size_t(style) < m_styleFormats.size()
+                                                 ? m_styleFormats[size_t(style)]
+                                                 : ExcelNumberFormat::Format();
+    return ExcelNumberFormat::cell(d, format, m_date1904);
 }
 
 SheetTable XlsxReader::read(const QString& sheet) {

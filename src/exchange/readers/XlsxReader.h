@@ -15,6 +15,7 @@ public:
     explicit XlsxReader(const QString& path);
     ~XlsxReader() override;
     QStringList sheetNames() const override { return m_names; }
+    QStringList hiddenSheets() const override { return m_hidden; }
     SheetTable read(const QString& sheet) override;
 
 private:
@@ -32,8 +33,9 @@ private:
     // Part names by their lower-case form: OPC names ignore case.
     QHash<QString, qint64> m_parts;
     QStringList m_names;
+    QStringList m_hidden;
     QStringList m_sheetParts;
     QStringList m_strings;
-    std::vector<ExcelNumberFormat::Kind> m_styleKinds;
+    std::vector<ExcelNumberFormat::Format> m_styleFormats;
     bool m_date1904 = false;
 };
