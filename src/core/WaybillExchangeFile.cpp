@@ -39,19 +39,28 @@ RowsetXml::Column columnOf(const QStringList& items, const QString& name) {
 }
 
 // The stored row that makes a record a duplicate: the same number with the
-// same company. No company is no company whether it reads NULL, '' or 0:
-// the start-up turns a NULL into 0, and a second import of the same file
-// must still find the waybill.
-bool isStored(const QString& number, bool hasCompany, const QVariant& company) {
-    if (!hasCompany)
-        return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=?"), {number});
-    const QString key = company.toString().trimmed();
-    if (key.isEmpty() || key == u"0")
-        return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=? and "
-                                            "(shipType is null or shipType='' or shipType=0)"),
-                             {number});
-    return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=? and shipType=?"),
-                         {number, company});
+// same company. No number is one number whether it reads NULL or '', and
+// no company is no company whether it reads NULL, '' or 0: the start-up
+// turns a NULL company into 0, and the same file imported again must still
+// find its waybills.
+bool isStored(const QVariant& number, bool hasCompany, const QVariant& company) {
+    const bool numbered = !number.toString().isEmpty();
+    QString sql = numbered
+                      ? QStringLiteral("select 1 from expressList where FNo=?")
+                      : QStringLiteral("select 1 from expressList where (FNo is null or FNo='')");
+    QVariantList values;
+    if (numbered)
+        values << number.toString();
+    if (hasCompany) {
+        const QString key = company.toString().trimmed();
+        if (key.isEmpty() || key == u"0") {
+            sql += QStringLiteral(" and (shipType is null or shipType='' or shipType=0)");
+        } else {
+            sql += QStringLiteral(" and shipType=?");
+            values << company;
+        }
+    }
+    return !IsQueryEmpty(sql, values);
 }
 
 } // namespace
@@ -124,7 +133,7 @@ WaybillExchangeFile::Result WaybillExchangeFile::import(const QString& path,
             if (progress)
                 progress(r, result.total);
             const QVariantList& row = file.rows[r];
-            const QString number = numberAt < 0 ? QString() : row[numberAt].toString();
+            const QVariant number = numberAt < 0 ? QVariant() : row[numberAt];
             if (isStored(number, companyAt >= 0, companyAt < 0 ? QVariant() : row[companyAt]))
                 continue;
             QVariantList values;

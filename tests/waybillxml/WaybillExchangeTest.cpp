@@ -168,6 +168,20 @@ TEST_F(WaybillExchange, NoCompanyIsOneAndTheSameWhateverItReads) {
     EXPECT_EQ(WaybillExchangeFile::import(file("null.xml")).imported, 0);
 }
 
+// A waybill without a number is a duplicate like any other: NULL and ''
+// are the same missing number.
+TEST_F(WaybillExchange, WaybillsWithoutANumberArriveOnce) {
+    Installation here;
+    addWaybill(1, QString(), "甲");
+    addWaybill(2, "", "乙");
+    WaybillExchangeFile::write(file("unnumbered.xml"), WaybillExchangeFile::allIds());
+
+    Installation there;
+    EXPECT_EQ(WaybillExchangeFile::import(file("unnumbered.xml")).imported, 2);
+    EXPECT_EQ(WaybillExchangeFile::import(file("unnumbered.xml")).imported, 0);
+    EXPECT_EQ(stored("shipType,FNo,toName"), QStringList({"1||甲", "2||乙"}));
+}
+
 // A company key the column cannot hold (another program's file) would be
 // stored and then left out of every export: the file is refused instead.
 TEST_F(WaybillExchange, ACompanyKeyOutOfRangeStoresNothing) {
