@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -336,4 +337,23 @@ TEST(SheetReaders, UnknownMissingAndBrokenFiles) {
     EXPECT_FALSE(SheetReader::isKnownFile(dir.filePath(QStringLiteral("a.txt"))));
     EXPECT_TRUE(SheetReader::isKnownFile(QStringLiteral("A.XLSX")));
     EXPECT_THROW(SheetReader::open(dir.filePath(QStringLiteral("a.txt"))), AppError);
+}
+
+// Files that crashed a reader, ran it out of memory or read as nothing at
+// all: each is refused with a message, and nothing of it comes in.
+TEST(SheetReaders, HostileFilesAreRefusedWithAMessage) {
+    const QDir folder(SharedFixture(QStringLiteral("hostile")));
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 15);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString message = AppErrorText([&] {
+            std::unique_ptr<SheetReader> reader = SheetReader::open(folder.filePath(file));
+            for (const QString& sheet : reader->sheetNames())
+                reader->read(sheet);
+        });
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_TRUE(message.contains(file)) << message.toStdString();
+    }
 }

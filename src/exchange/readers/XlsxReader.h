@@ -7,6 +7,7 @@
 #include <vector>
 
 struct zip;
+class QXmlStreamReader;
 
 // Excel 2007 and later workbooks: a zip of XML parts, read with libzip and
 // QXmlStreamReader.
@@ -27,6 +28,8 @@ private:
     void readSharedStrings(const QString& name);
     void readStyles(const QString& name);
     QVariant number(const QString& text, int style) const;
+    // The value of the cell the reader stands on, read to its end.
+    QVariant cellValue(QXmlStreamReader& xml, const QString& type, int style) const;
 
     QString m_path;
     zip* m_zip = nullptr;
