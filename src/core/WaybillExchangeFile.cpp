@@ -7,6 +7,7 @@
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
 #include "core/WaybillColumns.h"
+#include "core/WaybillStore.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -38,16 +39,28 @@ RowsetXml::Column columnOf(const QStringList& items, const QString& name) {
 }
 
 // The stored row that makes a record a duplicate: the same number with the
-// same company, NULL counting as no company.
-bool isStored(const QString& number, bool hasCompany, const QVariant& company) {
-    if (!hasCompany)
-        return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=?"), {number});
-    if (company.isNull() || company.toString().isEmpty())
-        return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=? and "
-                                            "(shipType is null or shipType='')"),
-                             {number});
-    return !IsQueryEmpty(QStringLiteral("select 1 from expressList where FNo=? and shipType=?"),
-                         {number, company});
+// same company. No number is one number whether it reads NULL or '', and
+// no company is no company whether it reads NULL, '' or 0: the start-up
+// turns a NULL company into 0, and the same file imported again must still
+// find its waybills.
+bool isStored(const QVariant& number, bool hasCompany, const QVariant& company) {
+    const bool numbered = !number.toString().isEmpty();
+    QString sql = numbered
+                      ? QStringLiteral("select 1 from expressList where FNo=?")
+                      : QStringLiteral("select 1 from expressList where (FNo is null or FNo='')");
+    QVariantList values;
+    if (numbered)
+        values << number.toString();
+    if (hasCompany) {
+        const QString key = company.toString().trimmed();
+        if (key.isEmpty() || key == u"0") {
+            sql += QStringLiteral(" and (shipType is null or shipType='' or shipType=0)");
+        } else {
+            sql += QStringLiteral(" and shipType=?");
+            values << company;
+        }
+    }
+    return !IsQueryEmpty(sql, values);
 }
 
 } // namespace
@@ -108,9 +121,7 @@ WaybillExchangeFile::Result WaybillExchangeFile::import(const QString& path,
     QList<int> from;
     for (const QString& c : columns)
         from << file.indexOf(c);
-    const QString sql =
-        QStringLiteral("insert into expressList(%1) values(%2)")
-            .arg(columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','));
+    WaybillStore store(columns);
     const int companyAt = file.indexOf(QStringLiteral("shipType"));
     const int numberAt = file.indexOf(QStringLiteral("FNo"));
 
@@ -122,13 +133,17 @@ WaybillExchangeFile::Result WaybillExchangeFile::import(const QString& path,
             if (progress)
                 progress(r, result.total);
             const QVariantList& row = file.rows[r];
-            const QString number = numberAt < 0 ? QString() : row[numberAt].toString();
+            const QVariant number = numberAt < 0 ? QVariant() : row[numberAt];
             if (isStored(number, companyAt >= 0, companyAt < 0 ? QVariant() : row[companyAt]))
                 continue;
             QVariantList values;
             for (int i : from)
                 values << (i < 0 ? QVariant() : row[i]);
-            ExecSQLParams(sql, values);
+            try {
+                store.insert(values);
+            } catch (const WaybillStore::Refused& e) {
+                throw AppError(QStringLiteral("第%1条记录：").arg(r + 1) + e.text());
+            }
             ++result.imported;
         }
         transaction.commit();

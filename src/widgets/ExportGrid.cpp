@@ -2,15 +2,21 @@
 
 #include "core/DataRoutines.h"
 #include "core/Prompter.h"
+#include "core/ValueText.h"
 #include "widgets/GridContent.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryFile>
+#include <optional>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
@@ -149,25 +155,31 @@ bool isNumber(const QVariant& v) {
     }
 }
 
-bool writeXlsx(const GridContent& c, const QString& fileName, QString* error) {
-    // Written beside the target and moved over it only when complete.
-    QTemporaryFile tmp(QFileInfo(fileName).absolutePath() + QStringLiteral("/.exportXXXXXX.xlsx"));
-    if (!tmp.open()) {
-        if (error)
-            *error = tmp.errorString();
-        return false;
-    }
-    tmp.close();
-    const QByteArray tmpName = QFile::encodeName(tmp.fileName());
-    lxw_workbook* wb = workbook_new(tmpName.constData());
-    if (!wb) {
-        if (error)
-            *error = QStringLiteral("cannot create workbook");
-        return false;
-    }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+// The date behind a cell shown as a date, with the Excel format that shows
+// it the same way.
+std::optional<std::pair<QDateTime, const char*>> dateCell(const GridContent& c, int row,
+                                                          int column) {
+    const QVariant value = c.values.value(row).value(column);
+    const QString shown = c.text(row, column);
+    if (shown.isEmpty() || value.isNull() || ValueText::kindOf(value) != ValueText::Kind::DateTime)
+        return std::nullopt;
+    std::optional<QDateTime> when;
+    if (value.typeId() == QMetaType::QDateTime)
+        when = value.toDateTime();
+    else if (value.typeId() == QMetaType::QDate)
+        when = value.toDate().startOfDay();
+    else
+        when = ParseDisplayDateTime(value.toString());
+    // Excel counts its days from 1900.
+    if (!when || !when->isValid() || when->date().year() < 1900)
+        return std::nullopt;
+    return std::pair(*when, shown.contains(u':') ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd");
+}
+
+void writeCells(lxw_workbook* wb, lxw_worksheet* ws, const GridContent& c) {
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
+    QHash<QByteArray, lxw_format*> dateFormats;
     for (int col = 0; col < c.titles.size(); ++col) {
         worksheet_write_string(ws, 0, lxw_col_t(col), c.titles[col].toUtf8().constData(), bold);
         worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col),
@@ -177,26 +189,62 @@ bool writeXlsx(const GridContent& c, const QString& fileName, QString* error) {
         for (int col = 0; col < c.titles.size(); ++col) {
             const QVariant& v = c.rows[r][col];
             const auto row = lxw_row_t(r + 1);
-            if (isNumber(v))
+            if (const auto date = dateCell(c, r, col)) {
+                lxw_format*& format = dateFormats[date->second];
+                if (!format) {
+                    format = workbook_add_format(wb);
+                    format_set_num_format(format, date->second);
+                }
+                const QDate d = date->first.date();
+                const QTime t = date->first.time();
+                lxw_datetime when{d.year(), d.month(),  d.day(),
+                                  t.hour(), t.minute(), double(t.second())};
+                worksheet_write_datetime(ws, row, lxw_col_t(col), &when, format);
+            } else if (isNumber(v)) {
                 worksheet_write_number(ws, row, lxw_col_t(col), v.toDouble(), nullptr);
-            else if (!v.toString().isEmpty())
+            } else if (!v.toString().isEmpty()) {
                 worksheet_write_string(ws, row, lxw_col_t(col), v.toString().toUtf8().constData(),
                                        nullptr);
+            }
         }
     }
+}
+
+bool writeXlsx(const GridContent& c, const QString& fileName, QString* error) {
+    // libxlsxwriter writes to a file of its own (made for the owner only);
+    // the export is that file's bytes, saved like every other export.
+    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/tovenmark-exportXXXXXX.xlsx"));
+    if (!tmp.open()) {
+        if (error)
+            *error = tmp.errorString();
+        return false;
+    }
+    tmp.close();
+    lxw_workbook* wb = workbook_new(QFile::encodeName(tmp.fileName()).constData());
+    if (!wb) {
+        if (error)
+            *error = QStringLiteral("cannot create workbook");
+        return false;
+    }
+    writeCells(wb, workbook_add_worksheet(wb, nullptr), c);
     const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)
             *error = QString::fromUtf8(lxw_strerror(rc));
         return false;
     }
-    QFile::remove(fileName);
-    if (!QFile::rename(tmp.fileName(), fileName)) {
+    if (!tmp.open()) {
         if (error)
-            *error = QStringLiteral("cannot replace ") + fileName;
+            *error = tmp.errorString();
         return false;
     }
-    tmp.setAutoRemove(false);
+    const QByteArray bytes = tmp.readAll();
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
     return true;
 }
 

@@ -23,14 +23,19 @@ GridContent GridContent::of(QTableView* grid) {
     }
     const int rowCount = model->rowCount();
     c.rows.reserve(rowCount);
+    c.values.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        QVariantList row;
+        QVariantList row, values;
         row.reserve(columns.size());
+        values.reserve(columns.size());
         for (int col : columns) {
-            QVariant v = model->index(r, col).data(Qt::DisplayRole);
+            const QModelIndex index = model->index(r, col);
+            const QVariant v = index.data(Qt::DisplayRole);
             row << (v.isValid() ? v : QVariant(QString()));
+            values << index.data(Qt::EditRole);
         }
         c.rows << row;
+        c.values << values;
     }
     return c;
 }

@@ -13,6 +13,12 @@ struct GridContent {
     QStringList titles;
     QList<int> widths; // on-screen column widths, pixels
     QList<QVariantList> rows;
+    // The values behind the shown ones (a date as stored, not as shown),
+    // for files that keep a value's kind.
+    QList<QVariantList> values;
+    // Lines of column statistics (counts, sums) printed under the last row,
+    // one text per shown column; the grid itself does not know them.
+    QList<QStringList> footer;
 
     static GridContent of(QTableView* grid);
     QString text(int row, int column) const { return rows.at(row).at(column).toString(); }

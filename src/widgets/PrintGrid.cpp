@@ -71,11 +71,12 @@ int RenderGridPages(QPagedPaintDevice* device, const GridContent& content, const
     const qreal bodyBottom = height - footerHeight;
     const int rowsPerPage = qMax(1, int((bodyBottom - bodyTop) / rowHeight) - 1);
     const int rowCount = int(content.rows.size());
-    const int pages = qMax(1, (rowCount + rowsPerPage - 1) / rowsPerPage);
+    const int lineCount = rowCount + int(content.footer.size());
+    const int pages = qMax(1, (lineCount + rowsPerPage - 1) / rowsPerPage);
 
-    auto drawRow = [&](qreal y, const QStringList& cells, bool head) {
+    auto drawRow = [&](qreal y, const QStringList& cells, bool head, bool shaded = true) {
         p.setFont(head ? headFont : bodyFont);
-        if (head)
+        if (head && shaded)
             p.fillRect(QRectF(0, y, width, rowHeight), QColor(230, 230, 230));
         for (int col = 0; col < cells.size(); ++col) {
             const QRectF cell(xs[col], y, xs[col + 1] - xs[col], rowHeight);
@@ -97,7 +98,12 @@ int RenderGridPages(QPagedPaintDevice* device, const GridContent& content, const
         drawRow(y, content.titles, true);
         y += rowHeight;
         const int first = pageNo * rowsPerPage;
-        for (int r = first; r < qMin(rowCount, first + rowsPerPage); ++r) {
+        for (int r = first; r < qMin(lineCount, first + rowsPerPage); ++r) {
+            if (r >= rowCount) {
+                drawRow(y, content.footer.at(r - rowCount), true, false);
+                y += rowHeight;
+                continue;
+            }
             QStringList cells;
             for (int col = 0; col < content.titles.size(); ++col)
                 cells << content.text(r, col);
@@ -112,10 +118,12 @@ int RenderGridPages(QPagedPaintDevice* device, const GridContent& content, const
     return pages;
 }
 
-void PrintGrid(QTableView* grid, const QString& title, bool print) {
+void PrintGrid(QTableView* grid, const QString& title, bool print,
+               const QList<QStringList>& statistics) {
     if (!grid || !grid->model() || grid->model()->rowCount() == 0)
         return;
-    const GridContent content = GridContent::of(grid);
+    GridContent content = GridContent::of(grid);
+    content.footer = statistics;
     const QString footer = PrintDateFooter();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
@@ -125,7 +133,11 @@ void PrintGrid(QTableView* grid, const QString& title, bool print) {
         RenderGridPages(&printer, content, title, footer);
         return;
     }
-    ShowPrintPreview(
-        printer, title, [&](QPrinter& target) { RenderGridPages(&target, content, title, footer); },
-        grid->window());
+    const PrintPreviewPaint paint = [&](QPrinter& target) {
+        RenderGridPages(&target, content, title, footer);
+    };
+    if (const PrintPreviewWindow& window = RegisteredPrintPreview())
+        window(printer, title, paint);
+    else
+        ShowPrintPreview(printer, title, paint, grid->window());
 }

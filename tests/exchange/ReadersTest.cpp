@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -128,6 +129,68 @@ TEST(ExcelNumberFormat, ClassifiesCodesOutsideQuotesAndBrackets) {
         EXPECT_EQ(ExcelNumberFormat::classify(QString::fromUtf8(c.code)), c.kind) << c.code;
 }
 
+// What the shop keeper sees in the sheet is what comes in: a formula's text,
+// numbers through their formats, and the first sheet that is shown.
+TEST(SheetReaders, CellsComeInAsTheSheetShowsThem) {
+    const QStringList shown = {"北京市",
+                               "朝阳区建国路88号",
+                               "北京市朝阳区建国路88号",
+                               "05718888666",
+                               "123456789012346000",
+                               "12.50",
+                               "1,234,567",
+                               "25%",
+                               "2024-03-05",
+                               "13800138000",
+                               "3",
+                               "北京市5718888666"};
+    for (const char* file : {"tests/exchange/files/shown.xls", "tests/exchange/files/shown.xlsx"}) {
+        SCOPED_TRACE(file);
+        const QString path = SourceFile(QString::fromLatin1(file));
+        EXPECT_EQ(SheetReader::open(path)->sheetNames(), QStringList({"说明", "运单"}));
+        const SheetTable t = SheetReader::readSheet(path);
+        EXPECT_EQ(t.name.toStdString(), "运单") << "the first sheet is hidden";
+        ASSERT_EQ(t.rows.size(), 1);
+        QStringList texts;
+        for (int c = 0; c < t.columnCount(); ++c)
+            texts << t.text(0, c);
+        EXPECT_EQ(texts.join(u'|').toStdString(), shown.join(u'|').toStdString());
+    }
+}
+
+TEST(ExcelNumberFormat, ShowsNumbersAsTheirCodeSays) {
+    const struct {
+        const char* code;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"00000000000", 5718888666, "05718888666"},
+        // Excel keeps 15 significant digits and shows zeros after them.
+        {"0", 123456789012345678.0, "123456789012346000"},
+        {"0.00", 12.5, "12.50"},
+        {"0.00", 2.675, "2.68"},
+        {"#,##0.00", -1234.5, "-1,234.50"},
+        {"#,##0", 999.5, "1,000"},
+        {"#,##0,", 1234567, "1,235"},
+        {"0%", 0.25, "25%"},
+        {"0.0%", 0.1234, "12.3%"},
+        {"000-0000-0000", 13800138000, "138-0013-8000"},
+        {"\"No.\"0", 7, "No.7"},
+        {"0.00;(0.00);\"零\"", -3, "(3.00)"},
+        {"0.00;(0.00);\"零\"", 0, "零"},
+        {"[Red]0.0", 2.25, "2.3"},
+        {"#.##", 0.5, ".5"},
+        {"0.00E+00", 12345, "1.23E+04"},
+        {"General", 1.5, "1.5"},
+        {"General", 13800138000, "13800138000"},
+        {"@", 42, "42"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExcelNumberFormat::numberText(c.value, QString::fromUtf8(c.code)).toStdString(),
+                  c.text)
+            << c.code << " " << c.value;
+}
+
 TEST(SheetReaders, XlsxTextRunsTypesAndOrder) {
     const SheetTable t =
         readFixture(QStringLiteral("xlsx/calamine-issues.xlsx"), QStringLiteral("datatypes"));
@@ -219,6 +282,19 @@ TEST(SheetReaders, ParadoxCodePagesDatesAndMemosNeverRead) {
         names << land.text(r, 2);
     EXPECT_TRUE(names.contains(QStringLiteral("Østerrike")));
 
+    // A blank number stays blank; a stored 0 stays 0. Sixteen territories
+    // have a population of 0 and no area at all.
+    const int population = int(land.columns.indexOf(QStringLiteral("Pop-2000")));
+    const int area = int(land.columns.indexOf(QStringLiteral("Area-Km2")));
+    int zeros = 0, blanks = 0;
+    for (int r = 0; r < land.rows.size(); ++r) {
+        EXPECT_NE(land.text(r, area), QStringLiteral("0")) << r;
+        blanks += !land.cell(r, area).isValid();
+        zeros += land.text(r, population) == QStringLiteral("0");
+    }
+    EXPECT_EQ(blanks, 16);
+    EXPECT_EQ(zeros, 16);
+
     const SheetTable orders = readFixture(QStringLiteral("paradox/orders/ORDERS.DB"));
     ASSERT_EQ(orders.rows.size(), 224);
     QStringList saleDates;
@@ -261,4 +337,23 @@ TEST(SheetReaders, UnknownMissingAndBrokenFiles) {
     EXPECT_FALSE(SheetReader::isKnownFile(dir.filePath(QStringLiteral("a.txt"))));
     EXPECT_TRUE(SheetReader::isKnownFile(QStringLiteral("A.XLSX")));
     EXPECT_THROW(SheetReader::open(dir.filePath(QStringLiteral("a.txt"))), AppError);
+}
+
+// Files that crashed a reader, ran it out of memory or read as nothing at
+// all: each is refused with a message, and nothing of it comes in.
+TEST(SheetReaders, HostileFilesAreRefusedWithAMessage) {
+    const QDir folder(SharedFixture(QStringLiteral("hostile")));
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 15);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString message = AppErrorText([&] {
+            std::unique_ptr<SheetReader> reader = SheetReader::open(folder.filePath(file));
+            for (const QString& sheet : reader->sheetNames())
+                reader->read(sheet);
+        });
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_TRUE(message.contains(file)) << message.toStdString();
+    }
 }

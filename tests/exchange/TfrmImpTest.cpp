@@ -155,6 +155,16 @@ TEST_F(TfrmImpTest, SeveralSheetsWaitForADoubleClickAndMappingComesBack) {
     EXPECT_EQ(itemValue(access, "收件人地址"), "");
 }
 
+TEST_F(TfrmImpTest, AHiddenFirstSheetIsListedButTheSheetShownOpens) {
+    TfrmImp w(ImportMapping::Kind::Excel);
+    prompter->answerFile(SourceFile("tests/exchange/files/shown.xlsx"));
+    w.btnOpenClick();
+    ASSERT_EQ(w.listBoxTab->count(), 2);
+    EXPECT_EQ(w.listBoxTab->currentRow(), 1);
+    ASSERT_EQ(w.grid->model()->rowCount(), 1);
+    EXPECT_EQ(w.grid->model()->data(w.grid->model()->index(0, 3)).toString(), "05718888666");
+}
+
 TEST_F(TfrmImpTest, UnreadableFileSaysWhyAndTheWindowStaysUsable) {
     TfrmImp w(ImportMapping::Kind::Excel);
     prompter->answerFile(BrokenWorkbook(dir.path()));

@@ -4,17 +4,28 @@
 #include "core/TdmMain.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
-#include <QSqlQuery>
+#include "widgets/PrintPreviewDialog.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,6 +171,42 @@ TEST_F(TfrmQueryStatTest, FooterChoiceShowsItsFigureAndComesBack) {
     EXPECT_EQ(again.FooterText("toName"), "3");
     again.SetFooterChoice("shipType", "2");
     EXPECT_EQ(again.FooterText("shipType"), QString::number(5.0 / 3, 'g', 15));
+}
+
+// The printed list carries the statistics chosen under the columns, as the
+// browse list's footer does on screen.
+TEST_F(TfrmQueryStatTest, PreviewShowsTheFooterStatistics) {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    addWaybill("0001", 1, "张三", 1);
+    addWaybill("0002", 1, "李四", 2);
+    TfrmQueryStat w;
+    w.SetFooterChoice("toName", "3");
+    QTemporaryDir out;
+    const QString pdf = out.filePath("preview.pdf");
+    RegisterPrintPreview([&](QPrinter& printer, const QString&, const PrintPreviewPaint& paint) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        paint(printer);
+    });
+    // A preview window that would wait for a person is closed at once.
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
+                d->reject();
+    });
+    for (QAction* a : w.popList->actions())
+        if (a->text() == "预览")
+            a->trigger();
+    RegisterPrintPreviewDialog();
+    QProcess text;
+    text.start(pdftotext, {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(-1));
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
+    const qsizetype at = lines.indexOf(QRegularExpression(".*记录数.*"));
+    ASSERT_GE(at, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(at + 1).simplified(), "2");
 }
 
 } // namespace

@@ -26,6 +26,10 @@ QString SharedFixture(const QString& relative) {
     return QDir::cleanPath(base + QStringLiteral("/fixtures/") + relative);
 }
 
+QString SourceFile(const QString& relative) {
+    return QDir::cleanPath(QStringLiteral(TVM_SOURCE_DIR "/") + relative);
+}
+
 CliOutcome RunProgramCli(const QStringList& args) {
     const CliRun r = RunCli(args);
     return {r.code < 0 ? -1 : r.code, r.out, r.err};

@@ -12,6 +12,8 @@ QString AppErrorText(const std::function<void()>& f);
 
 // Folder of the real files written by other programs (../shared/fixtures).
 QString SharedFixture(const QString& relative);
+// A small fixture kept in this source tree beside its test ("tests/...").
+QString SourceFile(const QString& relative);
 
 // What the built tovenmark-cli did when run with some arguments.
 struct CliOutcome {

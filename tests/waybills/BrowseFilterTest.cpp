@@ -104,8 +104,10 @@ TEST_F(BrowseFilterTest, EveryListedConditionApplies) {
             f.addPeriod(field("日期"), start, end);
         };
     };
-    const auto company = [this](const QString& key) {
-        return [this, key](BrowseFilter& f) { EXPECT_TRUE(f.addCompany(field("快递公司"), key)); };
+    const auto company = [this](const QString& key, const QString& name) {
+        return [this, key, name](BrowseFilter& f) {
+            EXPECT_TRUE(f.addCompany(field("快递公司"), key, name));
+        };
     };
     const auto both = [](auto a, auto b) {
         return [a, b](BrowseFilter& f) {
@@ -126,11 +128,11 @@ TEST_F(BrowseFilterTest, EveryListedConditionApplies) {
          period(today, d(-7)),
          {"A1", "A2", "B1"},
          {"日期=>=" + from7 + "<=" + to0}},
-        {"company", company("2"), {"B1", "B2"}, {"快递公司=2"}},
+        {"company", company("2", "圆通"), {"B1", "B2"}, {"快递公司=圆通"}},
         {"two fields",
-         both(company("1"), period(d(-30), d(-1))),
+         both(company("1", "顺丰"), period(d(-30), d(-1))),
          {"A2", "C1"},
-         {"快递公司=1",
+         {"快递公司=顺丰",
           "日期=>=" + d(-30).toString("yyyy-MM-dd") + "<=" + d(-1).toString("yyyy-MM-dd")}},
         {"replaced",
          both(keyword("收件人姓名", "张三"), keyword("收件人姓名", "李")),
@@ -149,7 +151,7 @@ TEST_F(BrowseFilterTest, EveryListedConditionApplies) {
          {"日期=>=" + from7, "收件人姓名=张"}},
         {"cleared",
          [&](BrowseFilter& f) {
-             company("2")(f);
+             company("2", "圆通")(f);
              f.clear();
          },
          {"A1", "A2", "B1", "B2", "C1"},
@@ -166,7 +168,7 @@ TEST_F(BrowseFilterTest, EveryListedConditionApplies) {
 
 TEST_F(BrowseFilterTest, BlankInputsAddNothingAndSwapsReachTheCaller) {
     EXPECT_FALSE(filter.addKeyword(field("收件人姓名"), " '\r\n' "));
-    EXPECT_FALSE(filter.addCompany(field("快递公司"), " "));
+    EXPECT_FALSE(filter.addCompany(field("快递公司"), " ", " "));
     EXPECT_TRUE(filter.conditions().isEmpty());
     EXPECT_FALSE(BrowseFilter::keywordUsable("''"));
     EXPECT_TRUE(BrowseFilter::keywordUsable("'a"));

@@ -197,7 +197,7 @@ TEST_F(BrowsePageTest, FiltersOfEachKindNarrowTheListTogether) {
     company->setCurrentIndex(company->findText("圆通"));
     click("btnAddFilter");
     EXPECT_EQ(shown("单号"), QStringList({"YT0004"}));
-    EXPECT_EQ(conditions().last(), "快递公司=2");
+    EXPECT_EQ(conditions().last(), "快递公司=圆通");
 
     click("btnReFilter");
     EXPECT_EQ(shown("单号").size(), 4);

@@ -2,6 +2,7 @@
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/RowsetXml.h"
+#include "core/SchemaUpgrade.h"
 #include "core/TdmMain.h"
 #include "core/WaybillExchangeFile.h"
 #include "support/ScriptedPrompter.h"
@@ -141,6 +142,60 @@ TEST_F(WaybillExchange, DuplicatesAreTheSameNumberOfTheSameCompany) {
     const auto n = WaybillExchangeFile::import(file("nocompany.xml"));
     EXPECT_EQ(n.imported, 3); // N-1, 100%, x_y; both A-1 are taken
     EXPECT_EQ(stored("shipType,FNo"), QStringList({"7|A-1", "NULL|N-1", "NULL|100%", "NULL|x_y"}));
+}
+
+// A waybill without a company is the same waybill whether its company reads
+// NULL, '' or 0: the start-up turns a NULL into 0, and the same file
+// imported again must still find it.
+TEST_F(WaybillExchange, NoCompanyIsOneAndTheSameWhateverItReads) {
+    Installation sender;
+    addWaybill(QVariant(), "N-1", "甲");
+    WaybillExchangeFile::write(file("null.xml"), WaybillExchangeFile::allIds());
+    ExecSQL("update expressList set shipType=0");
+    WaybillExchangeFile::write(file("zero.xml"), WaybillExchangeFile::allIds());
+
+    for (const QVariant& stored : {QVariant(), QVariant(0), QVariant("")}) {
+        SCOPED_TRACE(stored.toString().toStdString() + (stored.isNull() ? "NULL" : ""));
+        Installation receiver;
+        addWaybill(stored, "N-1", "甲");
+        EXPECT_EQ(WaybillExchangeFile::import(file("null.xml")).imported, 0);
+        EXPECT_EQ(WaybillExchangeFile::import(file("zero.xml")).imported, 0);
+    }
+    Installation receiver;
+    EXPECT_EQ(WaybillExchangeFile::import(file("null.xml")).imported, 1);
+    SchemaUpgrade::FixUps();
+    EXPECT_EQ(stored("shipType,FNo"), QStringList{"0|N-1"});
+    EXPECT_EQ(WaybillExchangeFile::import(file("null.xml")).imported, 0);
+}
+
+// A waybill without a number is a duplicate like any other: NULL and ''
+// are the same missing number.
+TEST_F(WaybillExchange, WaybillsWithoutANumberArriveOnce) {
+    Installation here;
+    addWaybill(1, QString(), "甲");
+    addWaybill(2, "", "乙");
+    WaybillExchangeFile::write(file("unnumbered.xml"), WaybillExchangeFile::allIds());
+
+    Installation there;
+    EXPECT_EQ(WaybillExchangeFile::import(file("unnumbered.xml")).imported, 2);
+    EXPECT_EQ(WaybillExchangeFile::import(file("unnumbered.xml")).imported, 0);
+    EXPECT_EQ(stored("shipType,FNo,toName"), QStringList({"1||甲", "2||乙"}));
+}
+
+// A company key the column cannot hold (another program's file) would be
+// stored and then left out of every export: the file is refused instead.
+TEST_F(WaybillExchange, ACompanyKeyOutOfRangeStoresNothing) {
+    RowsetXml foreign;
+    for (const char* item : {"shipType integer null", "FNo VarChar(20) null"})
+        foreign.columns << RowsetXml::jetColumn("expressList", item);
+    foreign.rows << QVariantList{3, "K1"} << QVariantList{300, "K2"};
+    foreign.writeFile(file("wide.xml"));
+
+    Installation here;
+    EXPECT_EQ(
+        AppErrorText([&] { WaybillExchangeFile::import(file("wide.xml")); }),
+        "导入时遇到错误,错误信息：\r第2条记录：“快递公司”的值300超出了允许的范围（0～255）。");
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 // Columns the statement names but the file lacks are stored as NULL; a

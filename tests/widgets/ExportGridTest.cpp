@@ -1,9 +1,12 @@
 #include "GridFixture.h"
 
+#include "exchange/readers/SheetReader.h"
+#include "support/ScriptedPrompter.h"
 #include "widgets/ExportGrid.h"
 #include "widgets/GridContent.h"
-#include "support/ScriptedPrompter.h"
 
+#include <QAbstractTableModel>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,6 +162,49 @@ TEST(ExportGrid, CancelWritesNothingAndFailureSaysSo) {
         EXPECT_EQ(p->last().icon, Prompter::Icon::Error);
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// A list whose date column shows the day of a stored date-time, as the
+// query window shows its dates.
+class DatedList : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& = {}) const override { return 2; }
+    int columnCount(const QModelIndex& = {}) const override { return 2; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return section == 0 ? QStringLiteral("单号") : QStringLiteral("日期");
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.column() == 0)
+            return role == Qt::DisplayRole ? QVariant(QStringLiteral("SF%1").arg(index.row()))
+                                           : QVariant();
+        const QString stored = index.row() == 0 ? "2026-03-02 10:11:12" : "2025-12-31 00:00:00";
+        if (role == Qt::EditRole)
+            return stored;
+        return role == Qt::DisplayRole ? QVariant(stored.left(10)) : QVariant();
+    }
+};
+
+// Dates go into the workbook as dates with a date format, so that the
+// spreadsheet sorts and counts with them; the file is made like any other
+// export, not readable by its owner only.
+TEST(ExportGrid, ExcelKeepsDatesAsDatesAndTheUsualFileMode) {
+    DatedList model;
+    QTableView view;
+    view.setModel(&model);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("dates.xlsx"));
+    const QString csv = dir.filePath(QStringLiteral("dates.csv"));
+    ASSERT_TRUE(WriteGridFile(GridContent::of(&view), ExportType::Excel, xlsx));
+    ASSERT_TRUE(WriteGridFile(GridContent::of(&view), ExportType::Csv, csv));
+    EXPECT_EQ(QFileInfo(xlsx).permissions(), QFileInfo(csv).permissions());
+
+    const SheetTable t = SheetReader::readSheet(xlsx);
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.cell(1, 0), QVariant(QStringLiteral("SF0")));
+    EXPECT_EQ(t.cell(1, 1), QVariant(QDate(2026, 3, 2)));
+    EXPECT_EQ(t.cell(2, 1), QVariant(QDate(2025, 12, 31)));
 }
 
 // The files must open with their Chinese text in LibreOffice (the office

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <exception>
+#include <new>
 #include <vector>
 
 namespace {
@@ -105,6 +107,15 @@ int main(int argc, char** argv) {
                 err << e.text() << Qt::endl;
                 return 1;
             } catch (const Abort&) {
+                return 1;
+            } catch (const std::bad_alloc&) {
+                err << "内存不足，操作没有完成：文件过大或已被破坏。" << Qt::endl;
+                return 1;
+            } catch (const std::exception& e) {
+                err << "操作没有完成：" << QString::fromLocal8Bit(e.what()) << Qt::endl;
+                return 1;
+            } catch (...) {
+                err << "操作没有完成：发生了未知的错误。" << Qt::endl;
                 return 1;
             }
         }

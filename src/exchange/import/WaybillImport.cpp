@@ -3,6 +3,7 @@
 #include "core/DataRoutines.h"
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
+#include "core/WaybillStore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,8 +25,6 @@ const QStringList ContentColumns = {
     QStringLiteral("toCity"),     QStringLiteral("innerGoods"), QStringLiteral("FMemo"),
     QStringLiteral("FMemo2"),     QStringLiteral("clientID"),
 };
-
-constexpr int RowsPerStatement = 4;
 
 QHash<QString, QString> defaultSender() {
     QHash<QString, QString> sender;
@@ -119,22 +118,7 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
     const QHash<QString, QString> sender =
         useDefaultSender ? defaultSender() : QHash<QString, QString>();
     CompanyIds companies;
-    // Rows go in batches: a statement per row spends much of the import on
-    // preparing statements.
-    QVariantList batch;
-    int batchRows = 0;
-    auto flush = [&] {
-        if (batchRows == 0)
-            return;
-        QString row = QString(QStringLiteral("?,")).repeated(count);
-        row.chop(1);
-        const QStringList rows(batchRows, u'(' + row + u')');
-        ExecSQLParams(QStringLiteral("insert into expressList(") + columns.join(u',') +
-                          QStringLiteral(") values ") + rows.join(u','),
-                      batch);
-        batch.clear();
-        batchRows = 0;
-    };
+    WaybillStore store(columns);
 
     const int total = int(sheet.rows.size());
     QStringList values(count);
@@ -167,16 +151,16 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
         }
         if (numbered)
             values[numberIndex] = nextNo;
+        QVariantList row;
         for (int i = 0; i < count; ++i)
-            batch << (i == companyIndex ? QVariant(companies.id(values.at(i)))
-                                        : QVariant(values.at(i)));
-        if (++batchRows == RowsPerStatement)
-            flush();
+            row << (i == companyIndex ? QVariant(companies.id(values.at(i)))
+                                      : QVariant(values.at(i)));
+        store.add(row);
         ++result.imported;
         if (numbered)
             nextNo = IncNumStr(nextNo);
     }
-    flush();
+    store.flush();
     if (progress)
         progress(total, total);
     transaction.commit();

@@ -152,7 +152,7 @@ public:
 
     bool readGlobals(const QString& sheet, int index, quint32& sheetOffset) {
         qsizetype at = 0;
-        std::vector<std::pair<QString, quint32>>& sheets = m_sheets;
+        const std::vector<std::pair<QString, quint32>>& sheets = m_sheets;
         std::vector<QByteArray> sst;
         while (next(at)) {
             const char* p = m_data.constData() + m_body;
@@ -173,11 +173,11 @@ public:
                 m_date1904 = u16(p) == 1;
             else if (m_type == Format && m_length >= 5)
                 m_formats.insert(u16(p),
-                                 ExcelNumberFormat::classify(biffString(p + 4, end, u16(p + 2))));
+                                 ExcelNumberFormat::format(biffString(p + 4, end, u16(p + 2))));
             else if (m_type == ExtendedFormat && m_length >= 4)
                 m_xfFormats.push_back(u16(p + 2));
             else if (m_type == BoundSheet && m_length >= 8 && quint8(p[5]) == 0)
-                sheets.emplace_back(biffString(p + 7, end, quint8(p[6])), u32(p));
+                addSheet(biffString(p + 7, end, quint8(p[6])), u32(p), quint8(p[4]) & 0x03);
         }
         if (!sst.empty())
             m_strings = SharedStringReader(std::move(sst)).read();
@@ -244,6 +244,7 @@ public:
     }
 
     const std::vector<std::pair<QString, quint32>>& sheets() const { return m_sheets; }
+    const QStringList& hidden() const { return m_hidden; }
 
 private:
     bool next(qsizetype& at) {
@@ -260,12 +261,21 @@ private:
 
     QVariant number(double d, quint16 xf) const {
         const quint16 format = xf < m_xfFormats.size() ? m_xfFormats[xf] : 0;
-        const auto kind = m_formats.contains(format) ? m_formats.value(format)
-                                                     : ExcelNumberFormat::builtIn(format);
-        return ExcelNumberFormat::value(d, kind, m_date1904);
+        return ExcelNumberFormat::cell(d,
+                                       m_formats.contains(format)
+                                           ? m_formats.value(format)
+                                           : ExcelNumberFormat::builtInFormat(format),
+                                       m_date1904);
+    }
+
+    void addSheet(const QString& name, quint32 offset, int visibility) {
+        m_sheets.emplace_back(name, offset);
+        if (visibility != 0) // hidden, or hidden so that only a macro shows it
+            m_hidden << name;
     }
 
     std::vector<std::pair<QString, quint32>> m_sheets;
+    QStringList m_hidden;
     QStringList m_strings;
     quint16 m_previous = 0;
     QByteArray m_data;
@@ -273,7 +283,7 @@ private:
     quint16 m_length = 0;
     qsizetype m_body = 0;
     bool m_date1904 = false;
-    QHash<quint16, ExcelNumberFormat::Kind> m_formats;
+    QHash<quint16, ExcelNumberFormat::Format> m_formats;
     std::vector<quint16> m_xfFormats;
 };
 
@@ -292,6 +302,13 @@ QStringList BiffCells::sheetNames(const QString& path) {
             names << sheet.first;
     }
     return names;
+}
+
+QStringList BiffCells::hiddenSheets(const QString& path) {
+    BiffScanner scanner(CompoundFile::stream(path, QStringLiteral("Workbook")));
+    quint32 offset = 0;
+    scanner.readGlobals(QString(), 0, offset);
+    return scanner.hidden();
 }
 
 BiffCells BiffCells::readWithText(const QString& path, const QString& sheet) {

@@ -20,6 +20,8 @@ public:
     // objects). No names when the stream cannot be read this way either
     // (encrypted, Excel 95 and older).
     static QStringList sheetNames(const QString& path);
+    // The sheets the workbook keeps out of sight.
+    static QStringList hiddenSheets(const QString& path);
     static BiffCells readWithText(const QString& path, const QString& sheet);
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columns; }

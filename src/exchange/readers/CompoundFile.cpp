@@ -30,8 +30,15 @@ public:
         std::vector<quint32> fatSectors;
         for (int i = 0; i < 109; ++i)
             fatSectors.push_back(u32(m_file, 0x4C + 4 * i));
+        // A sector chain can name no more sectors than the file holds; one
+        // that comes back to a sector it passed is damaged, not endless.
+        const qsizetype sectors = m_file.size() / m_sector;
+        std::vector<bool> seen(size_t(sectors), false);
         quint32 difat = u32(m_file, 0x44);
-        for (quint32 guard = 0; difat < EndOfChain && guard < 1u << 20; ++guard) {
+        while (difat < EndOfChain) {
+            if (qsizetype(difat) + 1 >= sectors || seen[difat])
+                return false;
+            seen[difat] = true;
             const qsizetype at = offset(difat);
             const int perSector = m_sector / 4 - 1;
             for (int i = 0; i < perSector; ++i)
@@ -85,14 +92,15 @@ private:
     QByteArray chain(const std::vector<quint32>& fat, quint32 start, qint64 size) const {
         QByteArray out;
         quint32 s = start;
-        for (size_t steps = 0; s < fat.size() && steps <= fat.size(); ++steps) {
+        std::vector<bool> seen(fat.size(), false);
+        for (; s < fat.size() && !seen[s]; s = fat[s]) {
+            seen[s] = true;
             const qsizetype at = offset(s);
             if (at + m_sector > m_file.size())
                 break;
             out.append(m_file.constData() + at, m_sector);
             if (size >= 0 && out.size() >= size)
                 break;
-            s = fat[s];
         }
         return size >= 0 ? out.left(size) : out;
     }
@@ -100,14 +108,14 @@ private:
     QByteArray chainIn(const QByteArray& miniStream, quint32 start, qint64 size) const {
         constexpr int mini = 64;
         QByteArray out;
-        quint32 s = start;
-        for (size_t steps = 0; s < m_miniFat.size() && steps <= m_miniFat.size(); ++steps) {
+        std::vector<bool> seen(m_miniFat.size(), false);
+        for (quint32 s = start; s < m_miniFat.size() && !seen[s]; s = m_miniFat[s]) {
+            seen[s] = true;
             if ((qsizetype(s) + 1) * mini > miniStream.size())
                 break;
             out.append(miniStream.constData() + qsizetype(s) * mini, mini);
             if (out.size() >= size)
                 break;
-            s = m_miniFat[s];
         }
         return out.left(size);
     }

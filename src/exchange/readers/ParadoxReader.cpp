@@ -47,6 +47,19 @@ bool ownsBuffer(int type) {
            type == pxfOLE || type == pxfGraphic;
 }
 
+bool isNumber(int type) {
+    return type == pxfNumber || type == pxfCurrency;
+}
+
+bool isBlank(const QByteArray& record, int offset, int length) {
+    if (offset < 0 || length <= 0 || offset + length > record.size())
+        return false;
+    for (int i = offset; i < offset + length; ++i)
+        if (record.at(i) != 0)
+            return false;
+    return true;
+}
+
 QVariant cellValue(pxdoc_t* px, const pxfield_t& field, const pxval_t& v, QStringDecoder& decoder) {
     if (v.isnull)
         return {};
@@ -136,11 +149,13 @@ SheetTable ParadoxReader::read(const QString& sheet) {
 
     const int recordCount = PX_get_num_records(px.get());
     bool memoLost = false;
+    QByteArray raw(px->px_head->px_recordsize, '\0');
     for (int r = 0; r < recordCount; ++r) {
         problems.memoMissing = false;
         pxval_t** values = PX_retrieve_record(px.get(), r);
-        if (!values)
+        if (!values || !PX_get_record(px.get(), r, raw.data()))
             throw AppError(unreadable(m_path));
+        int offset = 0;
         QVariantList row;
         row.reserve(fieldCount);
         for (int i = 0; i < fieldCount; ++i) {
@@ -152,6 +167,11 @@ SheetTable ParadoxReader::read(const QString& sheet) {
                 value = QVariant();
                 memoLost = true;
             }
+            // pxlib reads a blank number as 0; a blank field is all zero
+            // bytes, while a stored 0 has its sign bit set.
+            if (isNumber(fields[i].px_ftype) && isBlank(raw, offset, fields[i].px_flen))
+                value = QVariant();
+            offset += fields[i].px_flen;
             row << value;
             if (ownsBuffer(fields[i].px_ftype) && !values[i]->isnull && values[i]->value.str.val)
                 px->free(px.get(), values[i]->value.str.val);

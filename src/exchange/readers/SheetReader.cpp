@@ -53,10 +53,19 @@ SheetTable SheetReader::readSheet(const QString& path, const QString& sheet) {
     if (names.isEmpty())
         throw AppError(QStringLiteral("文件“%1”中没有数据表。").arg(path));
     if (sheet.isEmpty())
-        return reader->read(names.first());
+        return reader->read(reader->defaultSheet());
     if (!names.contains(sheet))
         throw AppError(noSuchSheet(sheet));
     return reader->read(sheet);
+}
+
+QString SheetReader::defaultSheet() const {
+    const QStringList names = sheetNames();
+    const QStringList hidden = hiddenSheets();
+    for (const QString& name : names)
+        if (!hidden.contains(name))
+            return name;
+    return names.value(0);
 }
 
 QString SheetReader::noSuchSheet(const QString& sheet) {

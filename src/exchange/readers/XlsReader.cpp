@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "exchange/readers/BiffCells.h"
+#include "exchange/readers/CompoundFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +15,14 @@ QString unreadable(const QString& path) {
     return QStringLiteral("无法读取Excel文件“%1”：文件已损坏、加密或含有本程序不能识别的内容。\r"
                           "请用Excel打开后另存为.xlsx格式再导入。")
         .arg(path);
+}
+
+// Cells a sheet may span (rows times columns): far more than any list of
+// waybills, far less than memory.
+constexpr qint64 MaxCells = 2'000'000;
+
+QString tooLarge(const QString& path) {
+    return QStringLiteral("无法读取Excel文件“%1”：文件过大或已被破坏。").arg(path);
 }
 
 QVariant cellValue(const FreeXL_CellValue& v) {
@@ -38,7 +47,18 @@ QVariant cellValue(const FreeXL_CellValue& v) {
 }
 } // namespace
 
-XlsReader::XlsReader(const QString& path) : m_path(path) {
+XlsReader::XlsReader(const QString& path) : m_path(path), m_hidden(BiffCells::hiddenSheets(path)) {
+    // Excel 97 and later workbooks are read by the program's own parser,
+    // which checks every length it is given: libfreexl 1.0.6 reads past its
+    // buffers on crafted ones. Only older workbooks, which the own parser
+    // does not know, go to freexl.
+    m_names = BiffCells::sheetNames(path);
+    if (!m_names.isEmpty())
+        return;
+    // Excel 95 keeps its workbook in a stream named "Book"; a container
+    // without one (or too damaged to find it) is no workbook freexl may try.
+    if (CompoundFile::stream(path, QStringLiteral("Book")).isEmpty())
+        throw AppError(unreadable(path));
     const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
     // freexl reports some parse failures as success with no handle, so both
     // the code and the handle decide.
@@ -67,6 +87,8 @@ SheetTable XlsReader::readOwn(const QString& sheet) {
     if (!m_names.contains(sheet))
         throw AppError(noSuchSheet(sheet));
     const BiffCells cells = BiffCells::readWithText(m_path, sheet);
+    if (qint64(cells.rowCount()) * cells.columnCount() > MaxCells)
+        throw AppError(tooLarge(m_path));
     SheetTable table;
     table.name = sheet;
     table.columns = SheetTable::positionalColumns(cells.columnCount());
@@ -95,6 +117,8 @@ SheetTable XlsReader::read(const QString& sheet) {
     if (index < 0 || freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
         freexl_worksheet_dimensions(m_handle, &rowCount, &columnCount) != FREEXL_OK)
         throw AppError(unreadable(m_path));
+    if (qint64(rowCount) * columnCount > MaxCells)
+        throw AppError(tooLarge(m_path));
     const BiffCells cells = BiffCells::read(m_path, sheet, index);
     SheetTable table;
     table.name = sheet;

@@ -10,6 +10,7 @@ public:
     explicit XlsReader(const QString& path);
     ~XlsReader() override;
     QStringList sheetNames() const override { return m_names; }
+    QStringList hiddenSheets() const override { return m_hidden; }
     SheetTable read(const QString& sheet) override;
 
 private:
@@ -18,4 +19,5 @@ private:
     QString m_path;
     const void* m_handle = nullptr;
     QStringList m_names;
+    QStringList m_hidden;
 };

@@ -62,16 +62,35 @@ QString resolve(const QString& base, const QString& target) {
     return QDir::cleanPath((slash < 0 ? QString() : base.left(slash + 1)) + target);
 }
 
+// Excel's own limits: a reference beyond them is damage, not a far cell.
+constexpr int MaxColumns = 16384;
+constexpr int MaxRows = 1048576;
+// Cells a sheet may span (rows times columns) before it is refused: far
+// more than any list of waybills, far less than memory.
+constexpr qint64 MaxCells = 2'000'000;
+
 // "BC12" -> column 54 (0-based), row 11 (0-based); -1 for a missing part.
-void cellReference(QStringView ref, int& column, int& row) {
+// False for a reference no sheet can hold ("AAAAAAAAAAAA1").
+bool cellReference(QStringView ref, int& column, int& row) {
     int c = 0, r = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
+    for (; i < ref.size() && ref[i].isLetter(); ++i) {
         c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    for (; i < ref.size() && ref[i].isDigit(); ++i)
+        if (c > MaxColumns)
+            return false;
+    }
+    for (; i < ref.size() && ref[i].isDigit(); ++i) {
         r = r * 10 + (ref[i].unicode() - '0');
+        if (r > MaxRows)
+            return false;
+    }
     column = c - 1;
     row = r - 1;
+    return true;
+}
+
+QString tooLarge(const QString& path) {
+    return QStringLiteral("无法读取Excel文件“%1”：文件过大或已被破坏。").arg(path);
 }
 } // namespace
 
@@ -101,11 +120,15 @@ QByteArray XlsxReader::part(const QString& name) const {
         return {};
     zip_stat_t st;
     zip_stat_init(&st);
-    // A part that unpacks to more than this is no sheet a shop keeps but a
-    // damaged or hostile file.
-    constexpr zip_uint64_t Largest = zip_uint64_t(1) << 30;
-    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || st.size > Largest)
+    // A part that unpacks to more than this, or to far more than XML
+    // compresses to, is no sheet a shop keeps but a damaged or hostile file;
+    // it is refused before anything is unpacked.
+    constexpr zip_uint64_t Largest = zip_uint64_t(256) << 20;
+    constexpr zip_uint64_t Ratio = 100;
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
         throw AppError(unreadable(m_path));
+    if (st.size > Largest || (st.size > (1 << 20) && st.size / Ratio > st.comp_size))
+        throw AppError(tooLarge(m_path));
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw AppError(unreadable(m_path));
@@ -168,6 +191,9 @@ void XlsxReader::readWorkbook() {
             if (!target.isEmpty() && m_parts.contains(target.toLower())) {
                 m_names << a.value(QLatin1String("name")).toString();
                 m_sheetParts << target;
+                const auto state = a.value(QLatin1String("state"));
+                if (state == QLatin1String("hidden") || state == QLatin1String("veryHidden"))
+                    m_hidden << m_names.last();
             }
         }
     }
@@ -181,13 +207,20 @@ void XlsxReader::readWorkbook() {
 void XlsxReader::readSharedStrings(const QString& name) {
     QXmlStreamReader xml(part(name));
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+        const auto token = xml.readNext();
+        // No part of a workbook declares a DTD; one that does is not Excel's.
+        if (token == QXmlStreamReader::DTD)
+            throw AppError(unreadable(m_path));
+        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
             m_strings << richText(xml);
     }
+    // A string cut short would leave every cell after it empty or wrong.
+    if (xml.hasError())
+        throw AppError(unreadable(m_path));
 }
 
 void XlsxReader::readStyles(const QString& name) {
-    QHash<int, ExcelNumberFormat::Kind> custom;
+    QHash<int, ExcelNumberFormat::Format> custom;
     QXmlStreamReader xml(part(name));
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -200,12 +233,12 @@ void XlsxReader::readStyles(const QString& name) {
         const int id = a.value(QLatin1String("numFmtId")).toInt();
         if (xml.name() == QLatin1String("numFmt"))
             custom.insert(
-                id, ExcelNumberFormat::classify(a.value(QLatin1String("formatCode")).toString()));
+                id, ExcelNumberFormat::format(a.value(QLatin1String("formatCode")).toString()));
         else if (xml.name() == QLatin1String("cellXfs"))
             inCellXfs = true;
         else if (inCellXfs && xml.name() == QLatin1String("xf"))
-            m_styleKinds.push_back(custom.contains(id) ? custom.value(id)
-                                                       : ExcelNumberFormat::builtIn(id));
+            m_styleFormats.push_back(custom.contains(id) ? custom.value(id)
+                                                         : ExcelNumberFormat::builtInFormat(id));
     }
 }
 
@@ -214,22 +247,65 @@ QVariant XlsxReader::number(const QString& text, int style) const {
     const double d = text.toDouble(&ok);
     if (!ok)
         return text.isEmpty() ? QVariant() : QVariant(text);
-    const auto kind = style >= 0 && size_t(style) < m_styleKinds.size()
-                          ? m_styleKinds[size_t(style)]
-                          : ExcelNumberFormat::Kind::Number;
-    return ExcelNumberFormat::value(d, kind, m_date1904);
+    const ExcelNumberFormat::Format format = style >= 0 && size_t(style) < m_styleFormats.size()
+                                                 ? m_styleFormats[size_t(style)]
+                                                 : ExcelNumberFormat::Format();
+    return ExcelNumberFormat::cell(d, format, m_date1904);
+}
+
+QVariant XlsxReader::cellValue(QXmlStreamReader& xml, const QString& type, int style) const {
+    QString v;
+    QVariant value;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("v"))
+            v = xml.readElementText();
+        else if (xml.name() == QLatin1String("is"))
+            value = richText(xml);
+    }
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int i = v.toInt(&ok);
+        // A string the workbook does not have: the file is damaged.
+        if (!ok || i < 0 || i >= m_strings.size())
+            throw AppError(unreadable(m_path));
+        return m_strings.at(i);
+    }
+    if (type == QLatin1String("str"))
+        return unescape(v);
+    if (type == QLatin1String("b"))
+        return v == QLatin1String("1") || v == QLatin1String("true");
+    if (type == QLatin1String("d")) {
+        const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
+        return dt.isValid() ? QVariant(dt) : QVariant(QDate::fromString(v, Qt::ISODate));
+    }
+    if (type == QLatin1String("e"))
+        return {};
+    return type == QLatin1String("inlineStr") ? value : number(v, style);
 }
 
 SheetTable XlsxReader::read(const QString& sheet) {
     const qsizetype index = m_names.indexOf(sheet);
     if (index < 0)
         throw AppError(noSuchSheet(sheet));
-    SheetTable table;
-    table.name = sheet;
     QXmlStreamReader xml(part(m_sheetParts.at(index)));
-    int row = -1, column = -1, columnCount = 0;
+    // Cells are kept where they stand and laid out only once the sheet's
+    // extent is known to fit: one stray cell far out must not fill memory.
+    struct Cell {
+        int row, column;
+        QVariant value;
+    };
+    std::vector<Cell> cells;
+    int row = -1, column = -1, rowCount = 0, columnCount = 0;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            throw AppError(unreadable(m_path));
+        if (token != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("row")) {
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
@@ -247,59 +323,27 @@ SheetTable XlsxReader::read(const QString& sheet) {
         int refRow = row;
         if (ref.isEmpty())
             ++column;
-        else
-            cellReference(ref, column, refRow);
-        if (column < 0 || column >= 16384)
+        else if (!cellReference(ref, column, refRow))
+            throw AppError(unreadable(m_path));
+        if (column < 0 || column >= MaxColumns || refRow < 0 || refRow >= MaxRows)
             continue;
-        QString v;
-        QVariant value;
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
-                break;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("v"))
-                v = xml.readElementText();
-            else if (xml.name() == QLatin1String("is"))
-                value = richText(xml);
-        }
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int i = v.toInt(&ok);
-            value = ok && i >= 0 && i < m_strings.size() ? QVariant(m_strings.at(i)) : QVariant();
-        } else if (type == QLatin1String("str")) {
-            value = unescape(v);
-        } else if (type == QLatin1String("b")) {
-            value = v == QLatin1String("1") || v == QLatin1String("true");
-        } else if (type == QLatin1String("d")) {
-            const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
-            value = dt.isValid() ? QVariant(dt) : QVariant(QDate::fromString(v, Qt::ISODate));
-        } else if (type == QLatin1String("e")) {
-            value = QVariant();
-        } else if (type != QLatin1String("inlineStr")) {
-            value = number(v, style);
-        }
-        if (!value.isValid() || refRow < 0 || refRow > 1048575)
+        const QVariant value = cellValue(xml, type, style);
+        if (!value.isValid())
             continue;
-        while (table.rows.size() <= refRow)
-            table.rows.append(QVariantList());
-        QVariantList& cells = table.rows[refRow];
-        while (cells.size() <= column)
-            cells.append(QVariant());
-        cells[column] = value;
+        rowCount = qMax(rowCount, refRow + 1);
         columnCount = qMax(columnCount, column + 1);
+        if (qint64(rowCount) * columnCount > MaxCells || qint64(cells.size()) >= MaxCells)
+            throw AppError(tooLarge(m_path));
+        cells.push_back({refRow, column, value});
     }
     if (xml.hasError())
         throw AppError(unreadable(m_path));
+    SheetTable table;
+    table.name = sheet;
+    table.rows = QList<QVariantList>(rowCount, QVariantList(columnCount));
+    for (const Cell& c : cells)
+        table.rows[c.row][c.column] = c.value;
     table.dropTrailingEmptyRows();
-    // One stray cell far out would otherwise fill memory with empty ones.
-    if (qint64(table.rows.size()) * columnCount > 50'000'000)
-        throw AppError(QStringLiteral("工作表“%1”的数据区域太大，无法导入。").arg(sheet));
-    for (QVariantList& cells : table.rows) {
-        while (cells.size() < columnCount)
-            cells.append(QVariant());
-    }
     table.columns = SheetTable::positionalColumns(columnCount);
     return table;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct zip;
+class QXmlStreamReader;
 
 // Excel 2007 and later workbooks: a zip of XML parts, read with libzip and
 // QXmlStreamReader.
@@ -15,6 +16,7 @@ public:
     explicit XlsxReader(const QString& path);
     ~XlsxReader() override;
     QStringList sheetNames() const override { return m_names; }
+    QStringList hiddenSheets() const override { return m_hidden; }
     SheetTable read(const QString& sheet) override;
 
 private:
@@ -26,14 +28,17 @@ private:
     void readSharedStrings(const QString& name);
     void readStyles(const QString& name);
     QVariant number(const QString& text, int style) const;
+    // The value of the cell the reader stands on, read to its end.
+    QVariant cellValue(QXmlStreamReader& xml, const QString& type, int style) const;
 
     QString m_path;
     zip* m_zip = nullptr;
     // Part names by their lower-case form: OPC names ignore case.
     QHash<QString, qint64> m_parts;
     QStringList m_names;
+    QStringList m_hidden;
     QStringList m_sheetParts;
     QStringList m_strings;
-    std::vector<ExcelNumberFormat::Kind> m_styleKinds;
+    std::vector<ExcelNumberFormat::Format> m_styleFormats;
     bool m_date1904 = false;
 };

@@ -198,11 +198,16 @@ void TfrmImp::btnOpenClick() {
     if (!SheetReader::isKnownFile(file))
         return;
     m_reader = SheetReader::open(file);
-    listBoxTab->addItems(m_reader->sheetNames());
-    if (listBoxTab->count() == 1) {
-        listBoxTab->setCurrentRow(0);
-        listBoxTabDblClick(0);
-    }
+    const QStringList names = m_reader->sheetNames();
+    listBoxTab->addItems(names);
+    // A hidden sheet is listed but not taken unasked: the one sheet shown
+    // opens at once.
+    const int first = int(names.indexOf(m_reader->defaultSheet()));
+    if (first < 0)
+        return;
+    listBoxTab->setCurrentRow(first);
+    if (names.size() - m_reader->hiddenSheets().size() <= 1)
+        listBoxTabDblClick(first);
 }
 
 void TfrmImp::listBoxTabDblClick(int row) {

@@ -192,10 +192,12 @@ TfrmQueryStat::TfrmQueryStat(QWidget* parent)
                                                                 : QHeaderView::Interactive);
     });
     popList->addSeparator();
-    m_rowActions << popList->addAction(QStringLiteral("打印"), this,
-                                       [this] { PrintGrid(gridEhList, ListTitle, true); });
-    m_rowActions << popList->addAction(QStringLiteral("预览"), this,
-                                       [this] { PrintGrid(gridEhList, ListTitle, false); });
+    m_rowActions << popList->addAction(QStringLiteral("打印"), this, [this] {
+        PrintGrid(gridEhList, ListTitle, true, printedFooter());
+    });
+    m_rowActions << popList->addAction(QStringLiteral("预览"), this, [this] {
+        PrintGrid(gridEhList, ListTitle, false, printedFooter());
+    });
     btnList->setMenu(popList);
     gridEhList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gridEhList, &QWidget::customContextMenuRequested, this,
@@ -508,6 +510,24 @@ void TfrmQueryStat::updateFooter(int column) {
         text = ValueText::display(QVariant(value), QString());
     }
     cell->setText(text);
+}
+
+QList<QStringList> TfrmQueryStat::printedFooter() const {
+    QStringList names, values;
+    bool chosen = false;
+    const QHeaderView* header = gridEhList->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (c < 0 || gridEhList->isColumnHidden(c))
+            continue;
+        const auto* selector = qobject_cast<QComboBox*>(gridFooter->cellWidget(0, c));
+        const QTableWidgetItem* cell = gridFooter->item(1, c);
+        const bool shown = selector && selector->currentData().toString() != u'0';
+        chosen = chosen || shown;
+        names << (shown ? selector->currentText() : QString());
+        values << (shown && cell ? cell->text() : QString());
+    }
+    return chosen ? QList<QStringList>{names, values} : QList<QStringList>{};
 }
 
 QString TfrmQueryStat::FooterText(const QString& field) const {

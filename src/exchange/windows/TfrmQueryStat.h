@@ -87,6 +87,9 @@ private:
     void afterOpen();
     void rebuildFooters();
     void updateFooter(int column);
+    // The footer as printed under the list: the chosen statistic's name
+    // over its value, columns in the order shown; none when nothing is chosen.
+    QList<QStringList> printedFooter() const;
     void fitColumns();
     void syncFooterGeometry();
     void updateListActions();

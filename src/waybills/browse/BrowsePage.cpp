@@ -568,7 +568,8 @@ void BrowsePage::btnAddFilterClick() {
         return;
     if (pnlCompany->isVisibleTo(this)) {
         if (comBoxEhFilterVal->currentIndex() < 0 ||
-            !m_filter.addCompany(field, comBoxEhFilterVal->currentData().toString()))
+            !m_filter.addCompany(field, comBoxEhFilterVal->currentData().toString(),
+                                 comBoxEhFilterVal->currentText()))
             return;
     } else if (pnlKeyword->isVisibleTo(this)) {
         if (!m_filter.addKeyword(field, editFilterVal->text()))

@@ -128,7 +128,7 @@ void BrowseFilter::addPeriod(int field, QDate& start, QDate& end) {
              QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(23, 59, 59)));
 }
 
-bool BrowseFilter::addCompany(int field, const QString& companyKey) {
+bool BrowseFilter::addCompany(int field, const QString& companyKey, const QString& companyName) {
     if (companyKey.trimmed().isEmpty())
         return false;
     const Field& f = m_fields.at(field);
@@ -136,7 +136,7 @@ bool BrowseFilter::addCompany(int field, const QString& companyKey) {
     // on any database, not only on one that converts text on the fly.
     bool isNumber = false;
     const qlonglong number = companyKey.trimmed().toLongLong(&isNumber);
-    put(f.caption, companyKey,
+    put(f.caption, companyName.trimmed().isEmpty() ? companyKey : companyName,
         SqlCondition(QStringLiteral("and ") + f.column + QStringLiteral("=?"),
                      {isNumber ? QVariant(number) : QVariant(companyKey)}));
     return true;

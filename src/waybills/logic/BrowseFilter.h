@@ -55,7 +55,9 @@ public:
     bool addKeyword(int field, const QString& keyword);
     void addRange(int field, double& start, double& end);
     void addPeriod(int field, QDate& start, QDate& end);
-    bool addCompany(int field, const QString& companyKey);
+    // The company's condition is on its key; the list shows its name, which
+    // is what the user chose.
+    bool addCompany(int field, const QString& companyKey, const QString& companyName);
 
     // "清除过滤条件": no condition, every waybill.
     void clear();

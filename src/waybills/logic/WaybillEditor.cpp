@@ -10,6 +10,7 @@
 #include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
+#include "core/WaybillStore.h"
 #include "waybills/logic/OptionTable.h"
 
 #include <QDateTime>
@@ -447,16 +448,16 @@ void WaybillEditor::qryEditAfterPost() {
     {
         SqlSavepoint transaction;
         const QStringList stored = m_columns.mid(1);
+        const QString columns = stored.join(u',');
+        const QString values = WaybillStore::storedColumns(stored);
         if (isNew) {
-            const QString columns = stored.join(u',');
             id = ExecInsertSQL(QStringLiteral("insert into expressList(") + columns +
-                                   QStringLiteral(")select ") + columns + QStringLiteral(" from ") +
+                                   QStringLiteral(")select ") + values + QStringLiteral(" from ") +
                                    kEditTable + QStringLiteral(" where id=?"),
                                {-1});
         } else {
-            const QString columns = stored.join(u',');
             ExecSQLParams(QStringLiteral("update expressList set (") + columns +
-                              QStringLiteral(")=(select ") + columns + QStringLiteral(" from ") +
+                              QStringLiteral(")=(select ") + values + QStringLiteral(" from ") +
                               kEditTable + QStringLiteral(" where ID=?) where ID=?"),
                           {id, id});
         }
