@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "core/SqlDialect.h"
 #include "core/SqlExec.h"
 #include "core/backup/FileReplacement.h"
 
@@ -111,12 +112,15 @@ bool TdmMain::openConnection(const QString& fileName, QString* error) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
         db.setDatabaseName(fileName);
+        // Another program's save holds the database for milliseconds: wait
+        // for it rather than fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqlDialect::BusyWaitMs));
         ok = db.open();
         if (!ok) {
             message = SqlErrorText(db.lastError());
         } else if (!RegisterJetFunctions(db)) {
             ok = false;
-            message = QStringLiteral("SQL functions could not be registered on ") + fileName;
+            message = QStringLiteral("无法在数据库连接上登记SQL函数：") + fileName;
         } else {
             // SQLite opens lazily: read the schema now so that a file that is
             // no database fails here, where the user is told.

@@ -281,6 +281,68 @@ TEST(DatabaseBackup, RestoreAndCompactionKeepALinkItsModeAndGroup) {
     }
 }
 
+namespace {
+
+// A database of table t(id, name) in SQLite's default journal, as the
+// program keeps it.
+void writeDatabase(const QString& file, const QStringList& rows) {
+    QFile::remove(file);
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("create table t(id integer primary key, name text)"));
+        for (const QString& r : rows) {
+            q.prepare(QStringLiteral("insert into t(name) values(?)"));
+            q.addBindValue(r);
+            q.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+}
+
+// Another program's connection on the database.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& file) {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~OtherProgram() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool exec(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql);
+    }
+
+private:
+    const QString m_name = QStringLiteral("other");
+};
+
+} // namespace
+
+// The copy a backup archives is taken while others write between their
+// moments of writing; when one holds the database for longer than the
+// backup may wait, the backup says why it failed.
+TEST(DatabaseBackup, TheCopyWaitsForWritersAndSaysWhyWhenItGivesUp) {
+    TempAppDir app;
+    writeDatabase(DbFileName, {QStringLiteral("old")});
+    OtherProgram other(DbFileName);
+    ASSERT_TRUE(other.exec(QStringLiteral("begin exclusive")));
+    const QString copy = AppDir + QStringLiteral("copy.db");
+    const QString error = errorOf([&] { DatabaseBackup::snapshotDatabase(copy, 300); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("数据库正被另一个程序使用")))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    ASSERT_TRUE(other.exec(QStringLiteral("commit")));
+    DatabaseBackup::snapshotDatabase(copy, 300);
+    EXPECT_EQ(names(copy), QStringList{QStringLiteral("old")});
+}
+
 TEST(DatabaseBackup, LeftoversOfDeadProcessesGoLiveOnesStay) {
     TempAppDir app;
     const auto live = std::make_unique<ScratchFolder>(TmpDir);

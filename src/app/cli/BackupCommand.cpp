@@ -32,8 +32,16 @@ int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         err << warning << Qt::endl;
         return true;
     };
-    if (!DatabaseBackup::backup(archive, hasNote ? note : DatabaseBackup::defaultNote(), component,
-                                warnOnly)) {
+    bool written = false;
+    try {
+        written = DatabaseBackup::backup(archive, hasNote ? note : DatabaseBackup::defaultNote(),
+                                         component, warnOnly);
+    } catch (const AppError& e) {
+        // The copy of the database could not be taken (others kept writing).
+        err << e.text() << Qt::endl << "数据备份失败！" << Qt::endl;
+        return 1;
+    }
+    if (!written) {
         err << component.lastErrorText() << Qt::endl << "数据备份失败！" << Qt::endl;
         return 1;
     }

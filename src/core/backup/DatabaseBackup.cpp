@@ -2,14 +2,18 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
+#include "core/SchemaUpgrade.h"
+#include "core/SqlDialect.h"
+#include "core/SqlExec.h"
 #include "core/TdmMain.h"
 #include "core/backup/FileReplacement.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QStringDecoder>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -17,21 +21,9 @@ namespace {
 const QString ReadmeName = QStringLiteral("readme.txt");
 const QString RestoreFailed = QStringLiteral("无法完成数据恢复，请稍候再试！");
 const QString DamagedArchive = QStringLiteral("备份文件中的数据库文件已损坏，无法恢复！");
-
-sqlite3* connectionHandle() {
-    if (!TdmMain::isOpen())
-        return nullptr;
-    const QVariant v = connMain().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
-// Files SQLite keeps beside a database; a stale one would be replayed into
-// the restored file.
-void removeSideFiles(const QString& db) {
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(db + QLatin1String(suffix));
+// What the engine said about the last failure on `db`, told the user's way.
+QString problemOf(int rc, sqlite3* db) {
+    return SqlErrorText(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 // Two names of one file, even through a link or before the second exists.
@@ -44,39 +36,47 @@ bool sameFile(const QString& a, const QString& b) {
     return normal(a).compare(normal(b), Qt::CaseInsensitive) == 0;
 }
 
-// Copies `from` into the new file `to` through SQLite's online backup.
-// `from` is opened for writing so that a hot journal is rolled back first.
-QString copyThroughSqlite(sqlite3* source, const QString& to) {
+// Copies `from` into the new file `to` through SQLite's online backup; the
+// result code, with the reason in `why` when it failed.
+int copyThroughSqlite(sqlite3* source, const QString& to, QString* why) {
     sqlite3* dest = nullptr;
     int rc = sqlite3_open(QFile::encodeName(to).constData(), &dest);
+    sqlite3* failed = dest;
     if (rc == SQLITE_OK) {
         if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
             rc = sqlite3_backup_step(b, -1);
             sqlite3_backup_finish(b);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
+            else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                failed = source;
         } else {
             rc = sqlite3_errcode(dest);
         }
     }
-    QString why;
     if (rc != SQLITE_OK)
-        why = QString::fromUtf8(sqlite3_errmsg(dest ? dest : source));
+        *why = problemOf(rc, failed);
     sqlite3_close(dest);
-    if (rc != SQLITE_OK && why.isEmpty())
-        why = QString::fromUtf8(sqlite3_errstr(rc));
-    return why;
+    return rc;
 }
 
-// Opens a database file on a handle of its own; the error text when it fails.
+// Opens a database file on a handle of its own; the reason when it fails.
 QString openFile(const QString& file, int flags, sqlite3** db) {
     *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), db, flags, nullptr) == SQLITE_OK)
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), db, flags, nullptr);
+    if (rc == SQLITE_OK)
         return {};
-    QString why = QString::fromUtf8(*db ? sqlite3_errmsg(*db) : "out of memory");
+    const QString why = problemOf(rc, *db);
     sqlite3_close(*db);
     *db = nullptr;
     return why;
+}
+
+// Files SQLite keeps beside a database; a stale one would be replayed into
+// the restored file.
+void removeSideFiles(const QString& db) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(db + QLatin1String(suffix));
 }
 
 // The old database kept beside the new one. Through SQLite when it can be
@@ -87,8 +87,9 @@ bool keepOldDatabase(const QString& db, const QString& bak) {
     if (part.isEmpty())
         return false;
     sqlite3* source = nullptr;
+    QString why;
     bool ok = openFile(db, SQLITE_OPEN_READWRITE, &source).isEmpty() &&
-              copyThroughSqlite(source, part).isEmpty();
+              copyThroughSqlite(source, part, &why) == SQLITE_OK;
     sqlite3_close(source);
     if (!ok) {
         QFile::remove(part);
@@ -121,21 +122,31 @@ QString DatabaseBackup::withArchiveSuffix(const QString& fileName) {
     return fileName + QStringLiteral(".tvb");
 }
 
-void DatabaseBackup::snapshotDatabase(const QString& target) {
-    QFile::remove(target);
-    sqlite3* source = connectionHandle();
-    sqlite3* own = nullptr;
-    if (!source) {
-        const QString why = openFile(DbFileName, SQLITE_OPEN_READWRITE, &own);
-        if (!why.isEmpty())
-            throw AppError(why);
-        source = own;
-    }
-    const QString why = copyThroughSqlite(source, target);
-    sqlite3_close(own);
-    if (!why.isEmpty()) {
+void DatabaseBackup::snapshotDatabase(const QString& target, int waitMs) {
+    // A writer holds the database for moments at a time (each commit of a
+    // save): the copy is tried again until it finds the database free.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
         QFile::remove(target);
-        throw AppError(why);
+        sqlite3* source = SqlDialect::engineHandle(connMain());
+        sqlite3* own = nullptr;
+        if (!source) {
+            const QString why = openFile(DbFileName, SQLITE_OPEN_READWRITE, &own);
+            if (!why.isEmpty())
+                throw AppError(why);
+            sqlite3_busy_timeout(own, waitMs);
+            source = own;
+        }
+        QString why;
+        const int rc = copyThroughSqlite(source, target, &why) & 0xff;
+        sqlite3_close(own);
+        if (rc == SQLITE_OK)
+            return;
+        QFile::remove(target);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() >= waitMs)
+            throw AppError(why);
+        QThread::msleep(50);
     }
 }
 
@@ -252,8 +263,8 @@ QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDate
     const bool wasOpen = TdmMain::isOpen();
     TdmMain::closeConnection();
     auto failed = [&]() {
-        if (wasOpen)
-            TdmMain::openConnection(DbFileName);
+        if (wasOpen && TdmMain::openConnection(DbFileName))
+            SchemaUpgrade::CreateStagingTable();
         return AppError(RestoreFailed);
     };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SqlDialect.h"
 #include "core/backup/ScratchFolder.h"
 #include "core/backup/TBackupFile.h"
 
@@ -32,8 +33,9 @@ public:
     // SQLite's online backup from the program's connection when it is open
     // (or from the file itself otherwise, rolling back what a crashed writer
     // left unfinished), so committed pages still in the write-ahead log are
-    // included. Throws AppError on failure.
-    static void snapshotDatabase(const QString& target);
+    // included. While other programs write, the copy is tried again for up
+    // to `waitMs`. Throws AppError, saying why, on failure.
+    static void snapshotDatabase(const QString& target, int waitMs = SqlDialect::BusyWaitMs);
 
     // Empty when `file` is a sound SQLite database, else what is wrong.
     static QString checkDatabase(const QString& file);
