@@ -6,6 +6,7 @@
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/TBackupFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -50,6 +51,32 @@ int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+// Why the instance lock could not be had: another program holds it, or
+// the program folder cannot be written (no rights, a full disk), which
+// would stop the restore anyway.
+QString lockRefusal(const QLockFile& lock) {
+    const QString folder = QDir::toNativeSeparators(QFileInfo(lock.fileName()).absolutePath());
+    switch (lock.error()) {
+    case QLockFile::LockFailedError: {
+        qint64 pid = 0;
+        QString host, app;
+        lock.getLockInfo(&pid, &host, &app);
+        return QStringLiteral("数据库正被%1使用（进程号 %2%3），请先关闭它再恢复。")
+            .arg(app.isEmpty() ? QStringLiteral("另一个程序") : app)
+            .arg(pid)
+            .arg(host.isEmpty() ? QString() : QStringLiteral("，计算机 ") + host);
+    }
+    case QLockFile::PermissionError:
+        return QStringLiteral("没有写入程序文件夹“%1”的权限，无法恢复数据。"
+                              "请检查文件夹的权限，或换用有权限的帐户。")
+            .arg(folder);
+    default:
+        return QStringLiteral("无法在程序文件夹“%1”中写入文件（磁盘空间可能已满），无法恢复数据。"
+                              "请清理磁盘空间并检查文件夹的权限后再试。")
+            .arg(folder);
+    }
+}
+
 int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     QStringList args = argsIn;
     if (!CliUseAppDir(args, err))
@@ -65,13 +92,7 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     QLockFile lock(TdmMain::lockFileName(DbFileName));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        qint64 pid = 0;
-        QString host, app;
-        lock.getLockInfo(&pid, &host, &app);
-        err << "数据库正被" << (app.isEmpty() ? QStringLiteral("另一个程序") : app)
-            << "使用（进程号 " << pid
-            << (host.isEmpty() ? QString() : QStringLiteral("，计算机 ") + host)
-            << "），请先关闭它再恢复。" << Qt::endl;
+        err << lockRefusal(lock) << Qt::endl;
         return 1;
     }
     if (!QFileInfo(args.first()).isFile()) {

@@ -60,14 +60,18 @@ public:
     // when there is none.
     static QString readNote(const QString& folder);
 
-    // Replaces DbFileName (or the file it links to, keeping its permissions
-    // and group) by `restoredFile` with the connection closed. The old
-    // database is kept as DbFileName + "_" + timestamp + ".bak" (never
-    // overwriting an older one), copied through SQLite so that what a crash
-    // left half-written is rolled back; returns that name. Throws AppError
-    // when `restoredFile` fails the integrity check (changing nothing) or
-    // "无法完成数据恢复，请稍候再试！" when a copy fails; the old database
-    // then stays in place and the connection is opened again.
+    // Puts the data of `restoredFile` into the database with the connection
+    // closed, through SQLite into the live file (which keeps its place, link,
+    // permissions and group) under the database's exclusive lock, taken
+    // first: while another program uses the database (an import, a save, a
+    // print run, a backup) nothing is changed and the restore is refused
+    // with a message saying so. The old database is kept as DbFileName + "_"
+    // + timestamp + ".bak" (never overwriting an older one), copied under
+    // that lock so that it holds exactly what was committed; returns that
+    // name. Throws AppError when `restoredFile` fails the integrity check
+    // (changing nothing) or "无法完成数据恢复，请稍候再试！" (with the reason
+    // when there is one) when a copy fails; the old database then stays in
+    // place and the connection is opened again.
     static QString replaceDatabase(const QString& restoredFile,
                                    const QDateTime& now = QDateTime::currentDateTime());
 
