@@ -90,6 +90,49 @@ protected:
 
 } // namespace
 
+TEST_F(CliWrites, ArchiveAndTemplateThatCannotBeWrittenLeaveNothingAndSayWhy) {
+    const QString readOnly = out.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    setMode(readOnly, ReadOnly);
+    const QString missing = out.filePath(QStringLiteral("没有这个文件夹"));
+    struct Case {
+        const char* what;
+        Limit limit;
+        QString folder;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"missing folder", Limit::None, missing, QStringLiteral("文件夹“")},
+        {"read-only folder", Limit::Outsider, readOnly, QStringLiteral("没有写入该文件夹的权限")},
+        {"the disk takes no more", Limit::FileSize, out.path(), QString()},
+    };
+    for (const Case& c : cases) {
+        for (const bool archive : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (archive ? ", archive" : ", template"));
+            // The database copy of a backup is larger than the archive: only
+            // the template is small enough to be cut short by the size limit.
+            if (archive && c.limit == Limit::FileSize)
+                continue;
+            const QString file =
+                c.folder + (archive ? QStringLiteral("/备份.tvb") : QStringLiteral("/示例.tvf"));
+            const QStringList args = archive ? QStringList{QStringLiteral("backup"), file}
+                                             : QStringList{QStringLiteral("export-template"),
+                                                           QStringLiteral("示例面单"), file};
+            const CliRun r =
+                runCli(args + QStringList{QStringLiteral("--app-dir"), app.path()}, c.limit);
+            EXPECT_EQ(r.code, 1) << r.err.toStdString();
+            const QString said = QStringLiteral("无法写入文件“%1”：").arg(file) + c.reason;
+            EXPECT_TRUE(r.err.contains(said)) << r.err.toStdString();
+            EXPECT_EQ(r.err.contains(QStringLiteral("数据备份失败！")), archive);
+            EXPECT_FALSE(r.err.contains(QStringLiteral("Cannot"))) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QStringLiteral("denied"))) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QStringLiteral("No such"))) << r.err.toStdString();
+            if (QFileInfo(c.folder).isDir())
+                EXPECT_TRUE(QDir(c.folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+    }
+}
+
 // A restore in a program folder that cannot be written is refused for that
 // reason, not as if another program held the database.
 TEST_F(CliWrites, RestoreInAFolderThatCannotBeWrittenSaysSo) {

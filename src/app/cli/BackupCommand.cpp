@@ -43,7 +43,10 @@ int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         return 1;
     }
     if (!written) {
-        err << component.lastErrorText() << Qt::endl << "数据备份失败！" << Qt::endl;
+        err << (component.writeFailure().isEmpty() ? component.lastErrorText()
+                                                   : component.writeFailure())
+            << Qt::endl
+            << "数据备份失败！" << Qt::endl;
         return 1;
     }
     out << "成功完成数据备份，备份文件保存于：" << QFileInfo(archive).absoluteFilePath()
@@ -108,6 +111,10 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         return true;
     });
     const std::unique_ptr<ScratchFolder> folder = DatabaseBackup::extract(args.first(), component);
+    if (!folder && !component.writeFailure().isEmpty()) {
+        err << component.writeFailure() << Qt::endl;
+        return 1;
+    }
     if (!folder) {
         err << "无法读取备份文件：" << args.first() << "（"
             << (component.lastError() == TBackupFile::Error::None
