@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
+#include "core/SqlDialect.h"
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QVersionNumber>
 #include <sqlite3.h>
@@ -20,20 +20,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-namespace {
-
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
-// Qt's driver waits this long for a busy database unless told otherwise.
-constexpr int kDefaultBusyMs = 5000;
-
-} // namespace
 
 void ExecSQL(const QString& sql) {
     // Nothing runs while the connection is closed (before start-up opened it).
@@ -44,14 +30,14 @@ void ExecSQL(const QString& sql) {
 
 void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSeconds) {
     QSqlDatabase db = connMain();
-    sqlite3* handle = timeoutSeconds > 0 && db.isOpen() ? sqliteHandle(db) : nullptr;
+    sqlite3* handle = timeoutSeconds > 0 ? SqlDialect::engineHandle(db) : nullptr;
     if (handle)
         sqlite3_busy_timeout(handle, timeoutSeconds * 1000);
     struct RestoreTimeout {
         sqlite3* handle;
         ~RestoreTimeout() {
             if (handle)
-                sqlite3_busy_timeout(handle, kDefaultBusyMs);
+                sqlite3_busy_timeout(handle, SqlDialect::BusyWaitMs);
         }
     } restore{handle};
     SqlExec(sql, values);

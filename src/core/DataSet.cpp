@@ -1,6 +1,7 @@
 #include "core/DataSet.h"
 
 #include "core/AppError.h"
+#include "core/SqlDialect.h"
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 #include "core/ValueText.h"
@@ -970,9 +971,11 @@ void DataSet::applyUpdates()
     const Writer w{db, d->tableName, d->baseColumns, d->fields, d->keyIndex(), d->keyFromDb};
     if (d->tableName.isEmpty())
         throw AppError(QStringLiteral("没有指定要保存到的数据表。"));
-    // Inside the caller's transaction BEGIN fails and the caller decides;
-    // alone, all changes go in together or not at all.
-    const bool ownTransaction = db.transaction();
+    // Inside the caller's transaction the caller decides; alone, all
+    // changes go in together or not at all, the write lock taken first.
+    const bool ownTransaction = !SqlDialect::inTransaction(db);
+    if (ownTransaction)
+        SqlExec(db, SqlDialect::beginWriteSql());
     QVector<QPair<int, QVariant>> newKeys;
     try {
         for (const auto& stored : std::as_const(d->deleted))

@@ -1,6 +1,7 @@
 #include "core/RowsetXml.h"
 
 #include "core/DataRoutines.h"
+#include "core/FileWriteError.h"
 #include "core/RowsetXmlParser.h"
 #include "core/SqlDialect.h"
 
@@ -756,8 +757,11 @@ QByteArray RowsetXml::toXml() const {
 void RowsetXml::writeFile(const QString& path) const {
     QSaveFile file(path);
     const QByteArray bytes = toXml();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    // commit() would put a file cut short by a full disk at its name: the
+    // bytes still buffered are written out, and checked, first.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
+        throw AppError(FileWriteErrorText(path, file));
 }
 
 RowsetXml RowsetXml::fromXml(const QByteArray& bytes) {

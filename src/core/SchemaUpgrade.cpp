@@ -168,46 +168,45 @@ const IndexDef kIndexes[] = {
     {"expressDetail", "expressDetail_ListID", {"ListID"}},
 };
 
-void createIndexes() {
-    for (const IndexDef& index : kIndexes) {
-        QStringList quoted;
-        for (const QString& column : index.columns)
-            quoted << SqlDialect::quoteIdentifier(column);
-        ExecSQL(QStringLiteral("create index if not exists ") +
-                SqlDialect::quoteIdentifier(QString::fromLatin1(index.name)) +
-                QStringLiteral(" on ") +
-                SqlDialect::quoteIdentifier(QString::fromLatin1(index.table)) + u'(' +
-                quoted.join(u',') + u')');
-    }
+// The indexes of kIndexes the database does not have yet.
+QList<const IndexDef*> missingIndexes() {
+    QStringList present;
+    QSqlQuery q = OpenQuery(QStringLiteral("select name from sqlite_master where type='index'"));
+    while (q.next())
+        present << q.value(0).toString();
+    QList<const IndexDef*> missing;
+    for (const IndexDef& index : kIndexes)
+        if (!containsName(present, QString::fromLatin1(index.name)))
+            missing << &index;
+    return missing;
 }
 
+void createIndex(const IndexDef& index) {
+    QStringList quoted;
+    for (const QString& column : index.columns)
+        quoted << SqlDialect::quoteIdentifier(column);
+    ExecSQL(QStringLiteral("create index if not exists ") +
+            SqlDialect::quoteIdentifier(QString::fromLatin1(index.name)) + QStringLiteral(" on ") +
+            SqlDialect::quoteIdentifier(QString::fromLatin1(index.table)) + u'(' +
+            quoted.join(u',') + u')');
+}
+
+// The waybill being edited lives in a table of each connection's own (made
+// by CreateStagingTable), so that two programs, or a window and the command
+// line, never empty each other's. Older versions kept one in the file,
+// shared by all; it is dropped.
 const QString StagingTable = QStringLiteral("expressList_Edit");
 
-// Every start hands out an empty staging table of the current definition.
-// One left empty with that very definition (and nothing built on it) is
-// already that, and keeping it spares every start, a print run from the
-// command line too, two writes of the database file with their syncs.
-bool stagingTableFresh(const QString& definition) {
-    QSqlQuery q = OpenQuery(QStringLiteral("select type, sql from sqlite_master where tbl_name=? "
-                                           "collate nocase"),
-                            {StagingTable});
-    QString stored;
-    int objects = 0;
-    while (q.next()) {
-        ++objects;
-        if (q.value(0).toString() == QLatin1String("table"))
-            stored = q.value(1).toString();
-    }
-    q.finish();
-    // SQLite keeps the statement with its leading keywords in capitals.
-    QString wanted = SqlDialect::createTableSql(StagingTable, definition);
-    const QLatin1String lead("create table ");
-    if (!wanted.startsWith(lead))
-        return false;
-    wanted.replace(0, lead.size(), QStringLiteral("CREATE TABLE "));
-    return objects == 1 && stored == wanted &&
-           IsQueryEmpty(QStringLiteral("select 1 from ") +
-                        SqlDialect::quoteIdentifier(StagingTable) + QStringLiteral(" limit 1"));
+bool isStagingTable(const QString& name) {
+    return name.compare(StagingTable, Qt::CaseInsensitive) == 0;
+}
+
+// Repairs of data older versions left; each runs only where its condition
+// finds a row, so a start that has nothing to repair writes nothing.
+void fixUp(const QString& table, const QString& change, const QString& condition) {
+    if (!IsQueryEmpty(QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") +
+                      condition + QStringLiteral(" limit 1")))
+        ExecSQL(change + QStringLiteral(" where ") + condition);
 }
 
 QDate shortDate(const QString& text) {
@@ -366,39 +365,56 @@ void SchemaUpgrade::BuildDefinitions() {
     const qsizetype c = edit.indexOf(QLatin1String("Counter"), 0, Qt::CaseInsensitive);
     if (c >= 0)
         edit.replace(c, 7, QStringLiteral("integer"));
-    if (TableExists(StagingTable) && !stagingTableFresh(edit))
-        ExecSQL(QStringLiteral("drop table ") + SqlDialect::quoteIdentifier(StagingTable));
     SchemaDefs.append(StagingTable + QLatin1Char('=') + edit);
 }
 
-void SchemaUpgrade::ApplyDefinitions() {
-    // One transaction: a refused statement leaves the tables as they were
-    // rather than half changed (and the many small changes need one sync).
-    SqlSavepoint transaction;
+SchemaUpgrade::Steps SchemaUpgrade::PendingSteps() {
+    Steps steps;
     const QStringList existing = tableNames();
     for (const QString& line : std::as_const(SchemaDefs)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString name = line.left(eq);
         const QString definition = line.mid(eq + 1).trimmed();
-        if (!containsName(existing, name)) {
-            ExecSQL(SqlDialect::createTableSql(name, definition));
+        const QString quoted = SqlDialect::quoteIdentifier(name);
+        if (isStagingTable(name)) {
+            if (containsName(existing, name))
+                steps << [quoted] { ExecSQL(QStringLiteral("drop table ") + quoted); };
+        } else if (!containsName(existing, name)) {
+            steps << [name, definition] { ExecSQL(SqlDialect::createTableSql(name, definition)); };
         } else {
-            QStringList columns = columnNames(name);
-            ApplyTable(name, definition, columns);
+            TableSteps(name, definition, columnNames(name), steps);
         }
     }
-    createIndexes();
-    const QStringList now = tableNames();
-    if (now.size() > SchemaDefs.size()) {
-        for (const QString& table : now)
-            if (isUserName(table) && Definition(table).isEmpty())
+    for (const IndexDef* index : missingIndexes())
+        steps << [index] { createIndex(*index); };
+    for (const QString& table : existing)
+        if (isUserName(table) && Definition(table).isEmpty())
+            steps << [table] {
                 ExecSQL(QStringLiteral("drop table ") + SqlDialect::quoteIdentifier(table));
-    }
-    transaction.commit();
+            };
+    return steps;
 }
 
-void SchemaUpgrade::ApplyTable(const QString& table, const QString& definition,
-                               QStringList& existing) {
+void SchemaUpgrade::ApplyDefinitions() {
+    if (!PendingSteps().isEmpty()) {
+        // One transaction: a refused statement leaves the tables as they
+        // were rather than half changed (and the many small changes need one
+        // sync). The steps are worked out again under its lock, since
+        // another program may have made them meanwhile.
+        SqlSavepoint transaction;
+        for (const Step& step : PendingSteps())
+            step();
+        transaction.commit();
+    }
+    CreateStagingTable();
+}
+
+void SchemaUpgrade::CreateStagingTable() {
+    ExecSQL(SqlDialect::createTableSql(StagingTable, Definition(StagingTable), true));
+}
+
+void SchemaUpgrade::TableSteps(const QString& table, const QString& definition,
+                               QStringList existing, Steps& steps) {
     for (const QString& item : SqlDialect::splitItems(definition)) {
         // The key of an existing table is never changed here.
         if (SqlDialect::isKeyItem(item))
@@ -415,12 +431,14 @@ void SchemaUpgrade::ApplyTable(const QString& table, const QString& definition,
         // A present column keeps its type: SQLite does not hold text to its
         // declared size, so a widened VarChar needs no change.
         if (!found)
-            AddColumn(table, item);
+            steps << [table, item] { AddColumn(table, item); };
     }
     for (const QString& name : std::as_const(existing))
         if (isUserName(name) && SqlDialect::isPlainIdentifier(name))
-            ExecSQL(QStringLiteral("alter table ") + SqlDialect::quoteIdentifier(table) +
-                    QStringLiteral(" drop column ") + SqlDialect::quoteIdentifier(name));
+            steps << [table, name] {
+                ExecSQL(QStringLiteral("alter table ") + SqlDialect::quoteIdentifier(table) +
+                        QStringLiteral(" drop column ") + SqlDialect::quoteIdentifier(name));
+            };
 }
 
 void SchemaUpgrade::AddColumn(const QString& table, const QString& item) {
@@ -503,10 +521,13 @@ void SchemaUpgrade::FixUps() {
     InstallQuickWaySet(QStringLiteral("淘宝"), QStringLiteral("2009-2-17"));
     InstallQuickWaySet(QStringLiteral("拍拍"), QStringLiteral("2010-10-24"));
     InstallQuickWaySet(QStringLiteral("淘宝(发货管理)"), QStringLiteral("2009-12-31"));
-    ExecSQL(QStringLiteral("delete from QuickWayDefine where FName='有啊'"));
+    fixUp(QStringLiteral("QuickWayDefine"), QStringLiteral("delete from QuickWayDefine"),
+          QStringLiteral("FName='有啊'"));
     if (FieldExists(false, QStringLiteral("ppvchfmt"), QStringLiteral("FLayout")))
-        ExecSQL(QStringLiteral("update ppvchfmt set FLayout=1 where FLayout is null"));
-    ExecSQL(QStringLiteral(
-        "delete from ppvchfmt where mid(FFlag,1,1) in ('1','2') and FCtrlName='ggdVch'"));
-    ExecSQL(QStringLiteral("update expressList set shipType=0 where shipType is null"));
+        fixUp(QStringLiteral("ppvchfmt"), QStringLiteral("update ppvchfmt set FLayout=1"),
+              QStringLiteral("FLayout is null"));
+    fixUp(QStringLiteral("ppvchfmt"), QStringLiteral("delete from ppvchfmt"),
+          QStringLiteral("mid(FFlag,1,1) in ('1','2') and FCtrlName='ggdVch'"));
+    fixUp(QStringLiteral("expressList"), QStringLiteral("update expressList set shipType=0"),
+          QStringLiteral("shipType is null"));
 }

@@ -1,8 +1,27 @@
 #include "core/SqlDialect.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace SqlDialect {
+
+QString beginWriteSql() {
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+sqlite3* engineHandle(const QSqlDatabase& db) {
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+bool inTransaction(const QSqlDatabase& db) {
+    sqlite3* handle = engineHandle(db);
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
 
 QString dateTimeText(const QDateTime& dt) {
     return dt.toString(QLatin1String(StoredDateTimeFormat));
@@ -287,7 +306,7 @@ QString columnSql(const ColumnItem& c, bool inlineKey) {
     return sql;
 }
 
-QString createTableSql(const QString& table, const QString& definition) {
+QString createTableSql(const QString& table, const QString& definition, bool temporary) {
     if (!isPlainIdentifier(table))
         throw AppError(QStringLiteral("表名有误：") + table);
     QList<ColumnItem> columns;
@@ -319,8 +338,9 @@ QString createTableSql(const QString& table, const QString& definition) {
         parts.append(QStringLiteral("PRIMARY KEY(") + quoted.join(QLatin1Char(',')) +
                      QLatin1Char(')'));
     }
-    return QStringLiteral("create table ") + quoteIdentifier(table) + QStringLiteral(" (") +
-           parts.join(QLatin1Char(',')) + QLatin1Char(')');
+    return (temporary ? QStringLiteral("create temp table ") : QStringLiteral("create table ")) +
+           quoteIdentifier(table) + QStringLiteral(" (") + parts.join(QLatin1Char(',')) +
+           QLatin1Char(')');
 }
 
 QString addColumnSql(const QString& table, const ColumnItem& column, bool withoutDefault) {

@@ -9,10 +9,28 @@
 
 #include "core/AppError.h"
 
+class QSqlDatabase;
+struct sqlite3;
+
 // Everything that depends on the database engine behind connMain: how values
 // are bound, how dates are stored, how Jet column definitions become SQLite
 // ones. A shared server would plug in here.
 namespace SqlDialect {
+
+// How long a statement waits for a lock another connection holds (another
+// program's save, a backup's copy) before the database is reported busy.
+constexpr int BusyWaitMs = 10000;
+
+// Starts a transaction that takes the write lock at once, waiting for it up
+// to BusyWaitMs. A transaction that read first and asked for the lock with
+// its first write would be refused at once, without waiting, whenever
+// another program was writing just then.
+QString beginWriteSql();
+// True while `db` has a transaction open (its statements are not each their
+// own commit).
+bool inTransaction(const QSqlDatabase& db);
+// The engine's own handle of an open connection; null when there is none.
+sqlite3* engineHandle(const QSqlDatabase& db);
 
 // Stored date-times are text "yyyy-MM-dd HH:mm:ss", so text order is time order.
 inline const char* const StoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
@@ -70,8 +88,10 @@ QString defaultSql(const QString& jetDefault);
 // True when SQLite refuses the default in ALTER TABLE ADD COLUMN.
 bool defaultNeedsRebuild(const ColumnItem& column);
 
-// "create table" for a Jet definition line.
-QString createTableSql(const QString& table, const QString& definition);
+// "create table" for a Jet definition line. A temporary table belongs to the
+// connection that makes it: unseen by every other, gone when it closes, and
+// found before a stored table of the same name.
+QString createTableSql(const QString& table, const QString& definition, bool temporary = false);
 // "alter table ... add column" for a Jet column item. With `withoutDefault`
 // the default is left out (DEFAULT NULL), for a default SQLite cannot add.
 QString addColumnSql(const QString& table, const ColumnItem& column, bool withoutDefault = false);

@@ -1,6 +1,7 @@
 #include "core/SqlSavepoint.h"
 
 #include "core/AppError.h"
+#include "core/SqlDialect.h"
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 
@@ -19,8 +20,9 @@ SqlSavepoint::SqlSavepoint() : m_name(QStringLiteral("sp%1").arg(++g_depth)) {
         --g_depth;
         throw AppError(QStringLiteral("数据库未连接"));
     }
+    m_outermost = !SqlDialect::inTransaction(connMain());
     try {
-        run(QStringLiteral("SAVEPOINT ") + m_name);
+        run(m_outermost ? SqlDialect::beginWriteSql() : QStringLiteral("SAVEPOINT ") + m_name);
     } catch (...) {
         --g_depth;
         throw;
@@ -41,7 +43,7 @@ SqlSavepoint::~SqlSavepoint() {
 void SqlSavepoint::commit() {
     if (!m_open)
         return;
-    run(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    run(m_outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + m_name);
     m_open = false;
     --g_depth;
 }
@@ -51,6 +53,10 @@ void SqlSavepoint::rollback() {
         return;
     m_open = false;
     --g_depth;
+    if (m_outermost) {
+        run(QStringLiteral("ROLLBACK"));
+        return;
+    }
     run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
     run(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
 }

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// A transaction on connMain that also nests inside one already running: it
-// is a savepoint, released by commit() and rolled back when it goes out of
-// scope uncommitted (an exception passing through).
+// A transaction on connMain that also nests inside one already running (as
+// a savepoint), committed by commit() and rolled back when it goes out of
+// scope uncommitted (an exception passing through). The outermost one takes
+// the write lock at its start, waiting while another program writes, so
+// that nothing it does later is refused for a lock.
 class SqlSavepoint {
 public:
     SqlSavepoint();
@@ -17,5 +19,6 @@ public:
 
 private:
     QString m_name;
+    bool m_outermost = false;
     bool m_open = false;
 };

@@ -7,8 +7,8 @@
 #include "core/Prompter.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "core/SqlDialect.h"
 #include "core/SqlExec.h"
-#include "core/backup/FileReplacement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -54,53 +54,10 @@ bool heldByAnotherProcess(const QString& lockName) {
     return processAlive(pid);
 }
 
-bool sameFile(const QString& a, const QString& b) {
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
-}
-
-// VACUUM INTO on a connection of its own, closed again before returning.
-bool vacuumInto(const QString& source, const QString& target, QString* error) {
-    const QString name = QStringLiteral("compact_%1").arg(QDateTime::currentMSecsSinceEpoch());
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(source);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            try {
-                SqlExec(db, QStringLiteral("VACUUM INTO ?"), {target});
-                ok = true;
-            } catch (const AppError& e) {
-                *error = e.text();
-            }
-            db.close();
-        } else {
-            *error = SqlErrorText(db.lastError());
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!ok)
-        return false;
-    // The copy must be whole before it replaces the original.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(target);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        ok = db.open();
-        if (ok) {
-            try {
-                QSqlQuery q = SqlExec(db, QStringLiteral("PRAGMA quick_check"));
-                ok = q.next() && q.value(0).toString() == QLatin1String("ok");
-            } catch (const AppError&) {
-                ok = false;
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
+// How long the weekly compaction waits for other programs to finish what
+// they are doing with the database before it leaves the database for the
+// next start.
+constexpr int CompactWaitMs = 1000;
 
 } // namespace
 
@@ -111,12 +68,15 @@ bool TdmMain::openConnection(const QString& fileName, QString* error) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
         db.setDatabaseName(fileName);
+        // Another program's save holds the database for milliseconds: wait
+        // for it rather than fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqlDialect::BusyWaitMs));
         ok = db.open();
         if (!ok) {
             message = SqlErrorText(db.lastError());
         } else if (!RegisterJetFunctions(db)) {
             ok = false;
-            message = QStringLiteral("SQL functions could not be registered on ") + fileName;
+            message = QStringLiteral("无法在数据库连接上登记SQL函数：") + fileName;
         } else {
             // SQLite opens lazily: read the schema now so that a file that is
             // no database fails here, where the user is told.
@@ -174,22 +134,28 @@ bool TdmMain::CompactDatabase(const QString& fileName, const QString& password) 
     Q_UNUSED(password);
     if (!QFileInfo::exists(fileName) || heldByAnotherProcess(lockFileName(fileName)))
         return false;
-    // Replacing the file under the program's own open connection would
-    // corrupt what that connection sees.
-    if (isOpen() && sameFile(connMain().databaseName(), fileName))
-        return false;
-
-    // The copy is made beside the real file (a link's target) so that the
-    // replacement is one rename that keeps the link, the mode and the group.
-    const QString realFile = ResolvedFile(fileName);
-    const QString target = ScratchFileBeside(realFile);
-    if (target.isEmpty())
-        return false;
-
-    QString error;
-    bool ok = vacuumInto(fileName, target, &error) && ReplaceKeepingAttributes(target, realFile);
-    if (!ok)
-        QFile::remove(target);
+    // Compacted in place: VACUUM takes the database's exclusive lock before
+    // it changes anything, so a program reading or writing it meanwhile (the
+    // command line, a backup) is waited for briefly and otherwise left alone,
+    // and one that merely has it open sees the compacted file as it would any
+    // committed change, where a file put in its place would be lost to it.
+    const QString name = QStringLiteral("compact_%1").arg(QDateTime::currentMSecsSinceEpoch());
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(CompactWaitMs));
+        if (db.open()) {
+            try {
+                SqlExec(db, QStringLiteral("VACUUM"));
+                ok = true;
+            } catch (const AppError&) {
+                // Busy or unreadable: the next start tries again.
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
     return ok;
 }
 

@@ -25,8 +25,9 @@ public:
     // start-up hides its loading form there).
     static bool DataModuleCreate(const std::function<void()>& beforeMessage = {});
 
-    // Compacts `fileName` unless another process holds it (its lock file
-    // exists). True when the compacted copy replaced the file.
+    // Compacts `fileName` in place unless another instance holds it (its
+    // lock file exists) or another program is using it (SQLite's exclusive
+    // lock cannot be had within a moment). True when it was compacted.
     static bool CompactDatabase(const QString& fileName, const QString& password);
     // The name of the lock file a running instance holds for `fileName`.
     static QString lockFileName(const QString& fileName);

@@ -281,6 +281,119 @@ TEST(DatabaseBackup, RestoreAndCompactionKeepALinkItsModeAndGroup) {
     }
 }
 
+namespace {
+
+// A database of table t(id, name) in SQLite's default journal, as the
+// program keeps it.
+void writeDatabase(const QString& file, const QStringList& rows) {
+    QFile::remove(file);
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("create table t(id integer primary key, name text)"));
+        for (const QString& r : rows) {
+            q.prepare(QStringLiteral("insert into t(name) values(?)"));
+            q.addBindValue(r);
+            q.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+}
+
+// Another program's connection on the database.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& file) {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~OtherProgram() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool exec(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql);
+    }
+
+private:
+    const QString m_name = QStringLiteral("other");
+};
+
+} // namespace
+
+// A restore or the weekly compaction while another program uses the
+// database: one writing (an import in its transaction) or holding it
+// exclusively is waited for and then refused, changing nothing; one that
+// only has it open goes on writing into the very database everybody else
+// sees, never into a file swapped away from under it.
+TEST(DatabaseBackup, RestoreAndCompactionNeverPullTheDatabaseFromUnderAnotherProgram) {
+    struct Case {
+        const char* what;
+        bool restore;
+        const char* hold; // what the other program is in the middle of; null: nothing
+    };
+    const Case cases[] = {
+        {"restore, another program writing", true, "begin immediate"},
+        {"restore, another program holding it exclusively", true, "begin exclusive"},
+        {"restore, another program has it open", true, nullptr},
+        {"compaction, another program writing", false, "begin immediate"},
+        {"compaction, another program has it open", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppDir app;
+        writeDatabase(DbFileName, {QStringLiteral("old")});
+        const QString incoming = AppDir + QStringLiteral("incoming.db");
+        writeDatabase(incoming, {QStringLiteral("new")});
+        OtherProgram other(DbFileName);
+        const QString theirs = QStringLiteral("insert into t(name) values('theirs')");
+        if (c.hold) {
+            ASSERT_TRUE(other.exec(QString::fromLatin1(c.hold)));
+            ASSERT_TRUE(other.exec(theirs));
+        }
+        bool done = false;
+        QString error;
+        if (c.restore)
+            error = errorOf([&] { done = !DatabaseBackup::replaceDatabase(incoming).isEmpty(); });
+        else
+            done = TdmMain::CompactDatabase(DbFileName, QString());
+        EXPECT_TRUE(other.exec(c.hold ? QStringLiteral("commit") : theirs));
+
+        EXPECT_EQ(done, !c.hold);
+        if (c.restore && c.hold)
+            EXPECT_TRUE(error.startsWith(QStringLiteral("数据库正被另一个程序使用")))
+                << error.toStdString();
+        const QString first = done && c.restore ? QStringLiteral("new") : QStringLiteral("old");
+        EXPECT_EQ(names(DbFileName), (QStringList{first, QStringLiteral("theirs")}));
+        const QStringList baks = QDir(AppDir).entryList({QStringLiteral("*.bak")});
+        ASSERT_EQ(baks.size(), done && c.restore ? 1 : 0);
+        if (!baks.isEmpty())
+            EXPECT_EQ(names(AppDir + baks[0]), QStringList{QStringLiteral("old")});
+    }
+}
+
+// The copy a backup archives is taken while others write between their
+// moments of writing; when one holds the database for longer than the
+// backup may wait, the backup says why it failed.
+TEST(DatabaseBackup, TheCopyWaitsForWritersAndSaysWhyWhenItGivesUp) {
+    TempAppDir app;
+    writeDatabase(DbFileName, {QStringLiteral("old")});
+    OtherProgram other(DbFileName);
+    ASSERT_TRUE(other.exec(QStringLiteral("begin exclusive")));
+    const QString copy = AppDir + QStringLiteral("copy.db");
+    const QString error = errorOf([&] { DatabaseBackup::snapshotDatabase(copy, 300); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("数据库正被另一个程序使用")))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    ASSERT_TRUE(other.exec(QStringLiteral("commit")));
+    DatabaseBackup::snapshotDatabase(copy, 300);
+    EXPECT_EQ(names(copy), QStringList{QStringLiteral("old")});
+}
+
 TEST(DatabaseBackup, LeftoversOfDeadProcessesGoLiveOnesStay) {
     TempAppDir app;
     const auto live = std::make_unique<ScratchFolder>(TmpDir);

@@ -61,10 +61,12 @@ protected:
 TEST_F(SchemaTest, EmptyDatabaseGetsTheFixedTablesAndStagingTable) {
     TdmMain::PrepareDatabase();
     const QStringList expected = {
-        "comsys",         "customField", "expressDetail", "expressList", "expressList_Edit",
-        "fmtType",        "fromInfo",    "pppgsets",      "ppvchfmt",    "ppvchfmt_BarCode",
-        "QuickWayDefine", "shipType",    "toInfo"};
+        "comsys",   "customField", "expressDetail",    "expressList",    "fmtType",  "fromInfo",
+        "pppgsets", "ppvchfmt",    "ppvchfmt_BarCode", "QuickWayDefine", "shipType", "toInfo"};
     EXPECT_EQ(tables(), expected);
+    // The staging table is the connection's own, not stored in the file.
+    EXPECT_EQ(
+        scalar("select count(*) from sqlite_temp_master where name='expressList_Edit'").toInt(), 1);
     EXPECT_EQ(columns("expressList"), columns("expressList_Edit"));
     EXPECT_EQ(columns("expressList").size(), 23);
     EXPECT_EQ(SchemaDefs.size(), 13);
@@ -100,14 +102,18 @@ TEST_F(SchemaTest, StagingTableStartsEmptyAndAnUnchangedDatabaseIsLeftAlone) {
     restart();
     EXPECT_EQ(scalar("PRAGMA schema_version").toInt(), version);
 
-    // Rows left in the staging table, or a table of another shape, are
-    // replaced by an empty one of the current definition.
+    // Rows left in the staging table go with the connection; a stored one
+    // an older version left in the file goes at the next start.
     ExecSQL("insert into expressList_Edit(ID, FNo) values (7, 'left over')");
     restart();
     EXPECT_EQ(scalar("select count(*) from expressList_Edit").toInt(), 0);
     ExecSQL("drop table expressList_Edit");
     ExecSQL("create table expressList_Edit (ID integer, FNo text)");
+    ExecSQL("insert into expressList_Edit(ID, FNo) values (7, 'left over')");
     restart();
+    EXPECT_EQ(scalar("select count(*) from sqlite_master where name='expressList_Edit'").toInt(),
+              0);
+    EXPECT_EQ(scalar("select count(*) from expressList_Edit").toInt(), 0);
     EXPECT_EQ(columns("expressList_Edit"), columns("expressList"));
     EXPECT_EQ(SchemaUpgrade::GetPrimaryKeyColumns("expressList_Edit"), "ID");
 }
@@ -327,7 +333,7 @@ TEST_F(StartTest, WeeklyCompactionFollowsTheLastDate) {
         EXPECT_EQ(QFileInfo(DbFileName).size() < before, c.compacts) << c.last.toStdString();
         EXPECT_EQ(ReadIniString(sysPar, "PARAM", "LastCompactDate"),
                   c.compacts ? now.toString("yyyy-MM-dd") : c.last);
-        EXPECT_EQ(tables().size(), 13);
+        EXPECT_EQ(tables().size(), 12);
         TdmMain::closeConnection();
     }
     EXPECT_TRUE(QDir(AppDir).entryList({"~SM*"}).isEmpty());

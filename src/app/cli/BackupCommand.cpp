@@ -6,6 +6,7 @@
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/TBackupFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -32,14 +33,51 @@ int runBackup(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         err << warning << Qt::endl;
         return true;
     };
-    if (!DatabaseBackup::backup(archive, hasNote ? note : DatabaseBackup::defaultNote(), component,
-                                warnOnly)) {
-        err << component.lastErrorText() << Qt::endl << "数据备份失败！" << Qt::endl;
+    bool written = false;
+    try {
+        written = DatabaseBackup::backup(archive, hasNote ? note : DatabaseBackup::defaultNote(),
+                                         component, warnOnly);
+    } catch (const AppError& e) {
+        // The copy of the database could not be taken (others kept writing).
+        err << e.text() << Qt::endl << "数据备份失败！" << Qt::endl;
+        return 1;
+    }
+    if (!written) {
+        err << (component.writeFailure().isEmpty() ? component.lastErrorText()
+                                                   : component.writeFailure())
+            << Qt::endl
+            << "数据备份失败！" << Qt::endl;
         return 1;
     }
     out << "成功完成数据备份，备份文件保存于：" << QFileInfo(archive).absoluteFilePath()
         << Qt::endl;
     return 0;
+}
+
+// Why the instance lock could not be had: another program holds it, or
+// the program folder cannot be written (no rights, a full disk), which
+// would stop the restore anyway.
+QString lockRefusal(const QLockFile& lock) {
+    const QString folder = QDir::toNativeSeparators(QFileInfo(lock.fileName()).absolutePath());
+    switch (lock.error()) {
+    case QLockFile::LockFailedError: {
+        qint64 pid = 0;
+        QString host, app;
+        lock.getLockInfo(&pid, &host, &app);
+        return QStringLiteral("数据库正被%1使用（进程号 %2%3），请先关闭它再恢复。")
+            .arg(app.isEmpty() ? QStringLiteral("另一个程序") : app)
+            .arg(pid)
+            .arg(host.isEmpty() ? QString() : QStringLiteral("，计算机 ") + host);
+    }
+    case QLockFile::PermissionError:
+        return QStringLiteral("没有写入程序文件夹“%1”的权限，无法恢复数据。"
+                              "请检查文件夹的权限，或换用有权限的帐户。")
+            .arg(folder);
+    default:
+        return QStringLiteral("无法在程序文件夹“%1”中写入文件（磁盘空间可能已满），无法恢复数据。"
+                              "请清理磁盘空间并检查文件夹的权限后再试。")
+            .arg(folder);
+    }
 }
 
 int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
@@ -57,13 +95,7 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     QLockFile lock(TdmMain::lockFileName(DbFileName));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        qint64 pid = 0;
-        QString host, app;
-        lock.getLockInfo(&pid, &host, &app);
-        err << "数据库正被" << (app.isEmpty() ? QStringLiteral("另一个程序") : app)
-            << "使用（进程号 " << pid
-            << (host.isEmpty() ? QString() : QStringLiteral("，计算机 ") + host)
-            << "），请先关闭它再恢复。" << Qt::endl;
+        err << lockRefusal(lock) << Qt::endl;
         return 1;
     }
     if (!QFileInfo(args.first()).isFile()) {
@@ -79,6 +111,10 @@ int runRestore(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         return true;
     });
     const std::unique_ptr<ScratchFolder> folder = DatabaseBackup::extract(args.first(), component);
+    if (!folder && !component.writeFailure().isEmpty()) {
+        err << component.writeFailure() << Qt::endl;
+        return 1;
+    }
     if (!folder) {
         err << "无法读取备份文件：" << args.first() << "（"
             << (component.lastError() == TBackupFile::Error::None

@@ -42,6 +42,8 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     PrintOutput output;
     output.pdfFile = CliTakeOption(args, QStringLiteral("--pdf"));
     output.printerName = CliTakeOption(args, QStringLiteral("--printer"));
+    // Printing only reads: it never holds up another program's writing.
+    output.storeFollowedMargins = false;
     if (!CliUseAppDir(args, err))
         return 1;
 

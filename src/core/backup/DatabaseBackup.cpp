@@ -2,14 +2,18 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
+#include "core/SchemaUpgrade.h"
+#include "core/SqlDialect.h"
+#include "core/SqlExec.h"
 #include "core/TdmMain.h"
 #include "core/backup/FileReplacement.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QStringDecoder>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -17,21 +21,17 @@ namespace {
 const QString ReadmeName = QStringLiteral("readme.txt");
 const QString RestoreFailed = QStringLiteral("无法完成数据恢复，请稍候再试！");
 const QString DamagedArchive = QStringLiteral("备份文件中的数据库文件已损坏，无法恢复！");
+const QString InUse =
+    QStringLiteral("数据库正被另一个程序使用（导入、保存、打印或备份），无法恢复数据。"
+                   "请等它完成或把它关闭后再恢复。");
 
-sqlite3* connectionHandle() {
-    if (!TdmMain::isOpen())
-        return nullptr;
-    const QVariant v = connMain().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
+// How long a restore waits for other programs to finish what they are doing
+// with the database before it refuses.
+constexpr int RestoreWaitMs = 2000;
 
-// Files SQLite keeps beside a database; a stale one would be replayed into
-// the restored file.
-void removeSideFiles(const QString& db) {
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(db + QLatin1String(suffix));
+// What the engine said about the last failure on `db`, told the user's way.
+QString problemOf(int rc, sqlite3* db) {
+    return SqlErrorText(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 // Two names of one file, even through a link or before the second exists.
@@ -44,64 +44,136 @@ bool sameFile(const QString& a, const QString& b) {
     return normal(a).compare(normal(b), Qt::CaseInsensitive) == 0;
 }
 
-// Copies `from` into the new file `to` through SQLite's online backup.
-// `from` is opened for writing so that a hot journal is rolled back first.
-QString copyThroughSqlite(sqlite3* source, const QString& to) {
+// Copies `from` into the new file `to` through SQLite's online backup; the
+// result code, with the reason in `why` when it failed.
+int copyThroughSqlite(sqlite3* source, const QString& to, QString* why) {
     sqlite3* dest = nullptr;
     int rc = sqlite3_open(QFile::encodeName(to).constData(), &dest);
+    sqlite3* failed = dest;
     if (rc == SQLITE_OK) {
         if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
             rc = sqlite3_backup_step(b, -1);
             sqlite3_backup_finish(b);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
+            else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                failed = source;
         } else {
             rc = sqlite3_errcode(dest);
         }
     }
-    QString why;
     if (rc != SQLITE_OK)
-        why = QString::fromUtf8(sqlite3_errmsg(dest ? dest : source));
+        *why = problemOf(rc, failed);
     sqlite3_close(dest);
-    if (rc != SQLITE_OK && why.isEmpty())
-        why = QString::fromUtf8(sqlite3_errstr(rc));
-    return why;
+    return rc;
 }
 
-// Opens a database file on a handle of its own; the error text when it fails.
+// Opens a database file on a handle of its own; the reason when it fails.
 QString openFile(const QString& file, int flags, sqlite3** db) {
     *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), db, flags, nullptr) == SQLITE_OK)
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), db, flags, nullptr);
+    if (rc == SQLITE_OK)
         return {};
-    QString why = QString::fromUtf8(*db ? sqlite3_errmsg(*db) : "out of memory");
+    const QString why = problemOf(rc, *db);
     sqlite3_close(*db);
     *db = nullptr;
     return why;
 }
 
-// The old database kept beside the new one. Through SQLite when it can be
-// read, byte for byte (with what SQLite keeps beside it) when it cannot, so
-// that even a damaged database is never lost.
-bool keepOldDatabase(const QString& db, const QString& bak) {
-    const QString part = ScratchFileBeside(db);
-    if (part.isEmpty())
-        return false;
-    sqlite3* source = nullptr;
-    bool ok = openFile(db, SQLITE_OPEN_READWRITE, &source).isEmpty() &&
-              copyThroughSqlite(source, part).isEmpty();
-    sqlite3_close(source);
-    if (!ok) {
-        QFile::remove(part);
-        ok = QFile::copy(db, part);
-        for (const char* suffix : {"-wal", "-journal"}) {
-            if (ok && QFileInfo::exists(db + QLatin1String(suffix)))
-                ok = QFile::copy(db + QLatin1String(suffix), bak + QLatin1String(suffix));
-        }
+// Copies a file and what SQLite keeps beside it (a write-ahead log) to
+// `to`, which appears whole or not at all.
+bool copyWithSideFiles(const QString& from, const QString& to) {
+    const QString part = ScratchFileBeside(to);
+    bool ok = !part.isEmpty() && QFile::copy(from, part);
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const QString side = ResolvedFile(from) + QLatin1String(suffix);
+        if (ok && QFileInfo::exists(side))
+            ok = QFile::copy(side, to + QLatin1String(suffix));
     }
-    ok = ok && QFile::rename(part, bak);
+    ok = ok && QFile::rename(part, to);
     if (!ok)
         QFile::remove(part);
     return ok;
+}
+
+// SQLite's online backup from a restored file into the live database: the
+// live file keeps its place, its name, rights and links, and every program
+// that has it open sees the restored data as it would any committed change,
+// instead of going on writing into a file that was swapped away. Begun as
+// far as taking the live database's exclusive lock before anything is
+// copied, which fails while another program is using it.
+struct LiveReplacement {
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    sqlite3_backup* backup = nullptr;
+    int rc = SQLITE_OK;
+    QString why;
+
+    LiveReplacement() = default;
+    LiveReplacement(const LiveReplacement&) = delete;
+    LiveReplacement& operator=(const LiveReplacement&) = delete;
+    ~LiveReplacement() {
+        if (backup)
+            sqlite3_backup_finish(backup); // rolls back what was not done
+        sqlite3_close(from);
+        sqlite3_close(to);
+    }
+
+    bool lock(const QString& restored, const QString& live) {
+        why = openFile(restored, SQLITE_OPEN_READONLY, &from);
+        if (why.isEmpty())
+            why = openFile(live, SQLITE_OPEN_READWRITE, &to);
+        if (!why.isEmpty()) {
+            rc = SQLITE_CANTOPEN;
+            return false;
+        }
+        sqlite3_busy_timeout(to, RestoreWaitMs);
+        backup = sqlite3_backup_init(to, "main", from, "main");
+        rc = backup ? sqlite3_backup_step(backup, 0) : sqlite3_errcode(to);
+        if (rc == SQLITE_OK)
+            return true;
+        why = problemOf(rc, to);
+        return false;
+    }
+
+    bool complete() {
+        rc = sqlite3_backup_step(backup, -1);
+        const int finished = sqlite3_backup_finish(backup);
+        backup = nullptr;
+        if (rc == SQLITE_DONE)
+            rc = finished;
+        if (rc != SQLITE_OK)
+            why = problemOf(rc, to);
+        return rc == SQLITE_OK;
+    }
+};
+
+// The old database cannot be read by SQLite at all, so nobody can be using
+// it either: it is kept byte for byte and the restored file takes its place.
+void replaceUnreadable(const QString& restoredFile, const QString& bak) {
+    if (!copyWithSideFiles(DbFileName, bak))
+        throw AppError(RestoreFailed);
+    const QString target = ResolvedFile(DbFileName);
+    const QString incoming = ScratchFileBeside(target);
+    bool ok = !incoming.isEmpty() && QFile::copy(restoredFile, incoming);
+    if (ok) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(target + QLatin1String(suffix));
+        ok = ReplaceKeepingAttributes(incoming, target);
+    }
+    if (!ok) {
+        QFile::remove(incoming);
+        throw AppError(RestoreFailed);
+    }
+}
+
+QString unusedBakName(const QDateTime& now) {
+    const QString stem =
+        DbFileName + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMddmmss"));
+    QString bak = stem + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo::exists(bak); ++n)
+        bak = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".bak");
+    return bak;
 }
 
 } // namespace
@@ -121,21 +193,31 @@ QString DatabaseBackup::withArchiveSuffix(const QString& fileName) {
     return fileName + QStringLiteral(".tvb");
 }
 
-void DatabaseBackup::snapshotDatabase(const QString& target) {
-    QFile::remove(target);
-    sqlite3* source = connectionHandle();
-    sqlite3* own = nullptr;
-    if (!source) {
-        const QString why = openFile(DbFileName, SQLITE_OPEN_READWRITE, &own);
-        if (!why.isEmpty())
-            throw AppError(why);
-        source = own;
-    }
-    const QString why = copyThroughSqlite(source, target);
-    sqlite3_close(own);
-    if (!why.isEmpty()) {
+void DatabaseBackup::snapshotDatabase(const QString& target, int waitMs) {
+    // A writer holds the database for moments at a time (each commit of a
+    // save): the copy is tried again until it finds the database free.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
         QFile::remove(target);
-        throw AppError(why);
+        sqlite3* source = SqlDialect::engineHandle(connMain());
+        sqlite3* own = nullptr;
+        if (!source) {
+            const QString why = openFile(DbFileName, SQLITE_OPEN_READWRITE, &own);
+            if (!why.isEmpty())
+                throw AppError(why);
+            sqlite3_busy_timeout(own, waitMs);
+            source = own;
+        }
+        QString why;
+        const int rc = copyThroughSqlite(source, target, &why) & 0xff;
+        sqlite3_close(own);
+        if (rc == SQLITE_OK)
+            return;
+        QFile::remove(target);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() >= waitMs)
+            throw AppError(why);
+        QThread::msleep(50);
     }
 }
 
@@ -247,36 +329,36 @@ QString DatabaseBackup::readNote(const QString& folder) {
 }
 
 QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDateTime& now) {
-    if (!checkDatabase(restoredFile).isEmpty())
+    // An empty file passes the check as an empty database, and would empty
+    // the live one before its copy was taken.
+    if (QFileInfo(restoredFile).size() == 0 || !checkDatabase(restoredFile).isEmpty())
         throw AppError(DamagedArchive);
     const bool wasOpen = TdmMain::isOpen();
     TdmMain::closeConnection();
-    auto failed = [&]() {
-        if (wasOpen)
-            TdmMain::openConnection(DbFileName);
-        return AppError(RestoreFailed);
-    };
-
-    const QString stem =
-        DbFileName + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMddmmss"));
-    QString bak = stem + QStringLiteral(".bak");
-    for (int n = 1; QFileInfo::exists(bak); ++n)
-        bak = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".bak");
-    // Without a copy of the old database the restore would be the only copy
-    // of anything: refuse rather than risk it.
-    if (QFileInfo::exists(DbFileName) && !keepOldDatabase(DbFileName, bak))
-        throw failed();
-
-    const QString target = ResolvedFile(DbFileName);
-    const QString incoming = ScratchFileBeside(target);
-    if (incoming.isEmpty() || !QFile::copy(restoredFile, incoming)) {
-        QFile::remove(incoming);
-        throw failed();
-    }
-    removeSideFiles(target);
-    if (!ReplaceKeepingAttributes(incoming, target)) {
-        QFile::remove(incoming);
-        throw failed();
+    const QString bak = unusedBakName(now);
+    try {
+        LiveReplacement live;
+        if (!live.lock(restoredFile, DbFileName)) {
+            const int rc = live.rc & 0xff;
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                throw AppError(InUse);
+            if (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT)
+                throw AppError(RestoreFailed + QLatin1Char('\n') + live.why);
+            replaceUnreadable(restoredFile, bak);
+            return bak;
+        }
+        // Under the exclusive lock the file holds exactly what was committed
+        // (what a crashed writer left half done was rolled back on the way
+        // in): its bytes are the old database. Without that copy the
+        // restore would be the only copy of anything: refuse rather than risk it.
+        if (!copyWithSideFiles(DbFileName, bak))
+            throw AppError(RestoreFailed);
+        if (!live.complete())
+            throw AppError(RestoreFailed + QLatin1Char('\n') + live.why);
+    } catch (const AppError&) {
+        if (wasOpen && TdmMain::openConnection(DbFileName))
+            SchemaUpgrade::CreateStagingTable();
+        throw;
     }
     return bak;
 }
@@ -284,4 +366,5 @@ QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDate
 void DatabaseBackup::RemoveLeftovers() {
     ScratchFolder::RemoveOrphans(TmpDir);
     RemoveScratchFilesBeside(ResolvedFile(DbFileName));
+    RemoveScratchFilesBeside(DbFileName); // the old database's copy, when it is a link
 }

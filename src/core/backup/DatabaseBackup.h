@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SqlDialect.h"
 #include "core/backup/ScratchFolder.h"
 #include "core/backup/TBackupFile.h"
 
@@ -32,8 +33,9 @@ public:
     // SQLite's online backup from the program's connection when it is open
     // (or from the file itself otherwise, rolling back what a crashed writer
     // left unfinished), so committed pages still in the write-ahead log are
-    // included. Throws AppError on failure.
-    static void snapshotDatabase(const QString& target);
+    // included. While other programs write, the copy is tried again for up
+    // to `waitMs`. Throws AppError, saying why, on failure.
+    static void snapshotDatabase(const QString& target, int waitMs = SqlDialect::BusyWaitMs);
 
     // Empty when `file` is a sound SQLite database, else what is wrong.
     static QString checkDatabase(const QString& file);
@@ -58,14 +60,18 @@ public:
     // when there is none.
     static QString readNote(const QString& folder);
 
-    // Replaces DbFileName (or the file it links to, keeping its permissions
-    // and group) by `restoredFile` with the connection closed. The old
-    // database is kept as DbFileName + "_" + timestamp + ".bak" (never
-    // overwriting an older one), copied through SQLite so that what a crash
-    // left half-written is rolled back; returns that name. Throws AppError
-    // when `restoredFile` fails the integrity check (changing nothing) or
-    // "无法完成数据恢复，请稍候再试！" when a copy fails; the old database
-    // then stays in place and the connection is opened again.
+    // Puts the data of `restoredFile` into the database with the connection
+    // closed, through SQLite into the live file (which keeps its place, link,
+    // permissions and group) under the database's exclusive lock, taken
+    // first: while another program uses the database (an import, a save, a
+    // print run, a backup) nothing is changed and the restore is refused
+    // with a message saying so. The old database is kept as DbFileName + "_"
+    // + timestamp + ".bak" (never overwriting an older one), copied under
+    // that lock so that it holds exactly what was committed; returns that
+    // name. Throws AppError when `restoredFile` fails the integrity check
+    // (changing nothing) or "无法完成数据恢复，请稍候再试！" (with the reason
+    // when there is one) when a copy fails; the old database then stays in
+    // place and the connection is opened again.
     static QString replaceDatabase(const QString& restoredFile,
                                    const QDateTime& now = QDateTime::currentDateTime());
 

@@ -1,5 +1,6 @@
 #include "core/backup/TBackupFile.h"
 
+#include "core/FileWriteError.h"
 #include "core/Prompter.h"
 
 #include <QDir>
@@ -270,6 +271,7 @@ bool TBackupFile::backup(const QStringList& fileNames, const QString& archiveNam
 
 bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName) {
     m_error = Error::None;
+    m_writeFailure.clear();
     QList<Entry> present;
     qint64 total = 0;
     for (const Entry& e : entries) {
@@ -326,9 +328,14 @@ bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName
             putInt(out, 0);
         }
         putInt(out, 0);
-        if (!out.commit())
+        // commit() would put an archive cut short by a full disk at its
+        // name: the bytes still buffered are written out, and checked, first.
+        if (!out.flush() || !out.commit())
             throw Failure{Error::CannotWriteArchive};
     } catch (const Failure& f) {
+        // Read before cancelling, which leaves an error of its own.
+        if (f.error == Error::CannotWriteArchive)
+            m_writeFailure = FileWriteErrorText(archiveName, out);
         out.cancelWriting();
         return fail(f.error);
     }
@@ -337,6 +344,7 @@ bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName
 
 bool TBackupFile::restore(const QString& archiveName, const QString& destFolder) {
     m_error = Error::None;
+    m_writeFailure.clear();
     m_restored.clear();
     QString dest = QDir::fromNativeSeparators(destFolder);
     if (!dest.endsWith(QLatin1Char('/')))
@@ -361,7 +369,10 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
     auto finishTarget = [&]() {
         if (!target)
             return;
-        target->flush();
+        if (!target->flush()) {
+            m_writeFailure = FileWriteErrorText(target->fileName(), *target);
+            throw Failure{Error::OverwritingFailed};
+        }
         if (targetTime.isValid())
             target->setFileTime(targetTime, QFileDevice::FileModificationTime);
         target->close();
@@ -387,8 +398,10 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
                 throw Failure{Error::CannotReadArchive};
             const QByteArray data = getBytes(in, len > 0 ? len : -qint64(len));
             const QByteArray piece = len > 0 ? inflatePiece(data) : data;
-            if (sink && sink->write(piece) != piece.size())
+            if (sink && sink->write(piece) != piece.size()) {
+                m_writeFailure = FileWriteErrorText(sink->fileName(), *sink);
                 throw Failure{Error::OverwritingFailed};
+            }
             if (m_progress)
                 m_progress(in.pos(), in.size());
         }
@@ -460,6 +473,7 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
             targetTime = fromDosTime(dosTime);
             targetDataDone = false;
             if (!target->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                m_writeFailure = FileWriteErrorText(path, *target);
                 target.reset();
                 throw Failure{Error::OverwritingFailed};
             }

@@ -68,6 +68,9 @@ public:
 
     Error lastError() const { return m_error; }
     QString lastErrorText() const { return errorText(m_error); }
+    // When the last backup could not write its archive, or the last restore
+    // a file it unpacks: "无法写入文件…" and why, in Chinese; empty otherwise.
+    const QString& writeFailure() const { return m_writeFailure; }
     static QString errorText(Error error);
     // Full paths of the files the last restore wrote.
     const QStringList& restoredFiles() const { return m_restored; }
@@ -86,5 +89,6 @@ private:
     Progress m_progress;
     VolumeQuestion m_volumeQuestion;
     Error m_error = Error::None;
+    QString m_writeFailure;
     QStringList m_restored;
 };

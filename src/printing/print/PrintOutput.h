@@ -8,6 +8,10 @@
 struct PrintOutput {
     QString pdfFile;
     QString printerName;
+    // False for a caller that only reads the database (the command line's
+    // print): the pages follow the printer's margins, the template stays as
+    // stored.
+    bool storeFollowedMargins = true;
 
     bool toPdf() const { return !pdfFile.isEmpty(); }
 };

@@ -109,7 +109,7 @@ void useUnprintableBorder(QPrinter& printer) {
 } // namespace
 
 TemplateJob::TemplateJob(TfrmVchFmt& form, PrintOutput output)
-    : m_form(form), m_output(std::move(output)) {}
+    : m_form(form), m_output(std::move(output)), m_writeMargins(m_output.storeFollowedMargins) {}
 
 std::function<QStringList()>& TemplateJob::installedPrinters() {
     static std::function<QStringList()> list = [] { return QPrinterInfo::availablePrinterNames(); };
