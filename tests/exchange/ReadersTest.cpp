@@ -353,7 +353,11 @@ TEST(SheetReaders, HostileFilesAreRefusedWithAMessage) {
             for (const QString& sheet : reader->sheetNames())
                 reader->read(sheet);
         });
-        EXPECT_FALSE(message.isEmpty());
         EXPECT_TRUE(message.contains(file)) << message.toStdString();
+        // Those that asked for the memory say so; a broken container is
+        // reported as unreadable.
+        if (file.contains(QStringLiteral("_oom")) && !file.contains(QStringLiteral("difat")))
+            EXPECT_TRUE(message.contains(QStringLiteral("文件过大或已被破坏")))
+                << message.toStdString();
     }
 }

@@ -205,7 +205,11 @@ void XlsxReader::readWorkbook() {
 }
 
 void XlsxReader::readSharedStrings(const QString& name) {
-    QXmlStreamReader xml(part(name));
+    // A workbook of numbers and inline text has no shared strings at all.
+    const QByteArray bytes = part(name);
+    if (bytes.isEmpty())
+        return;
+    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         // No part of a workbook declares a DTD; one that does is not Excel's.
