@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <algorithm>
 
 namespace {
@@ -179,6 +180,15 @@ void UserColumnGrid::reset() {
     QTableView::reset();
     if (editorHadFocus && isVisible())
         setFocus(Qt::OtherFocusReason);
+}
+
+void UserColumnGrid::mousePressEvent(QMouseEvent* event) {
+    if (!m_model) {
+        setFocus(Qt::MouseFocusReason);
+        emit titleClicked(-1, event->globalPosition().toPoint());
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void UserColumnGrid::openPickList(const QModelIndex& index) {
