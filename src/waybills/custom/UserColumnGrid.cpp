@@ -71,10 +71,15 @@ void UserColumnGrid::setColumns(DataSet* dataSet, const QList<WaybillColumns::Us
     m_model = new UserColumnModel(dataSet, columns, this);
     setModel(m_model);
     m_model->attachView(this);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                widenToContents(from.column(), to.column());
+            });
     delete old;
     if (fitToContents)
         resizeColumnsToContents();
     restoreLayout();
+    widenToContents(0, m_model->columnCount() - 1);
     setAutoFit(m_autoFit);
 }
 
@@ -149,6 +154,21 @@ void UserColumnGrid::refreshWidths() {
                               : cells.horizontalAdvance(m_model->index(row, c).data().toString()) +
                                     UserColumnDelegate::buttonWidth(m_model, c);
         setColumnWidth(c, qMax(title, value) + kExtraWidth);
+    }
+}
+
+// A value typed wider than its column widens the column (never narrows it,
+// so the widths the user set stay), and no column is narrower than its title.
+void UserColumnGrid::widenToContents(int first, int last) {
+    if (m_autoFit)
+        return;
+    QHeaderView* header = horizontalHeader();
+    for (int c = qMax(0, first); c <= last && c < header->count(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int wanted = qMax(sizeHintForColumn(c), header->sectionSizeHint(c));
+        if (header->sectionSize(c) < wanted)
+            header->resizeSection(c, wanted);
     }
 }
 

@@ -63,6 +63,7 @@ signals:
     void editButtonClicked(const QString& fieldName);
 
 private:
+    void widenToContents(int first, int last);
     void rememberLayout();
     void restoreLayout();
     void openPickList(const QModelIndex& index);
