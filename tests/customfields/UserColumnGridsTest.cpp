@@ -348,3 +348,40 @@ TEST_F(UserColumnGridsTest, LinesMenuWorksOnlyWithLinesAndLayoutsAreKept) {
     EXPECT_TRUE(prompter->last().text.contains(QStringLiteral("user_nnnnnn")))
         << prompter->last().text.toStdString();
 }
+
+// A new installation has no user columns and so no titles to click: a click
+// into either empty grid offers the first column.
+TEST_F(CustomFieldTest, EmptyGridsOfferTheirFirstColumn) {
+    TfrmBillList window;
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QTabWidget*>(QStringLiteral("pgCtlBottom"))->setCurrentIndex(1);
+    auto* titleMenu = window.findChild<UserColumnTitleMenu*>();
+    QStringList opened;
+    titleMenu->setOpener([&](QWidget*, const QString& table, const QString& field,
+                             const QString& title, const QList<TfrmCustomField::UsableField>&) {
+        opened << table + u'|' + field + u'|' + title;
+    });
+    QMenu* menu = titleMenu->menuGridCustom();
+    const std::pair<const char*, Qt::MouseButton> clicks[] = {{"gridEhcustom", Qt::LeftButton},
+                                                              {"gridEhDetail", Qt::RightButton}};
+    for (const auto& [name, button] : clicks) {
+        SCOPED_TRACE(name);
+        auto* grid = window.findChild<UserColumnGrid*>(QString::fromLatin1(name));
+        ASSERT_EQ(grid->model(), nullptr);
+        QTest::mouseClick(grid->viewport(), button, {}, QPoint(20, 20));
+        ASSERT_TRUE(menu->isVisible());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                entries << a->text();
+        EXPECT_EQ(entries, QStringList{"增加一个新项目"});
+        menu->hide();
+        menu->actions().at(0)->trigger();
+        EXPECT_EQ(window.findChildren<QMenu*>(QStringLiteral("ppMenuDetail")).at(0)->isVisible(),
+                  false);
+    }
+    EXPECT_EQ(opened, (QStringList{"expressList||自定义项目[快递单]",
+                                   "expressDetail||自定义项目[发货明细]"}));
+}

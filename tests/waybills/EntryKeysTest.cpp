@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -161,6 +162,18 @@ TEST_F(EntryKeysTest, EnterKeepsWhatWasTypedIntoTheCell) {
               2);
     EXPECT_EQ(count("select count(*) from expressDetail where ListID=?", {id}), 2)
         << "the untouched third line is not stored";
+}
+
+// Goods columns grow to what is typed into them and to their titles.
+TEST_F(EntryKeysTest, GoodsColumnsFitWhatIsTyped) {
+    open();
+    const QString wide = "stainless steel hexagon socket screws";
+    enterWaybill("Buyer", wide, "7");
+    press(Qt::Key_Return);
+    const QFontMetrics metrics(goods->font());
+    EXPECT_GE(goods->columnWidth(0), metrics.horizontalAdvance(wide));
+    EXPECT_GE(goods->columnWidth(1),
+              goods->horizontalHeader()->fontMetrics().horizontalAdvance("数量"));
 }
 
 // "取消" with the mouse, Esc and Alt+C all ask before dropping what was

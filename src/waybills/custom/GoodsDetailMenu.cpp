@@ -51,8 +51,11 @@ GoodsDetailMenu::GoodsDetailMenu(UserColumnGrid* grid, GoodsLines& lines, QWidge
                               [this] { m_lines.copyAndNew(); });
     connect(this, &QMenu::aboutToShow, this, &GoodsDetailMenu::ppMenuDetailPopup);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { popup(m_grid->viewport()->mapToGlobal(pos)); });
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // Without columns the grid offers its first column instead.
+        if (m_grid->model())
+            popup(m_grid->viewport()->mapToGlobal(pos));
+    });
 }
 
 void GoodsDetailMenu::ppMenuDetailPopup() {

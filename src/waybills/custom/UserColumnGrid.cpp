@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <algorithm>
 
 namespace {
@@ -70,10 +71,15 @@ void UserColumnGrid::setColumns(DataSet* dataSet, const QList<WaybillColumns::Us
     m_model = new UserColumnModel(dataSet, columns, this);
     setModel(m_model);
     m_model->attachView(this);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                widenToContents(from.column(), to.column());
+            });
     delete old;
     if (fitToContents)
         resizeColumnsToContents();
     restoreLayout();
+    widenToContents(0, m_model->columnCount() - 1);
     setAutoFit(m_autoFit);
 }
 
@@ -151,6 +157,21 @@ void UserColumnGrid::refreshWidths() {
     }
 }
 
+// A value typed wider than its column widens the column (never narrows it,
+// so the widths the user set stay), and no column is narrower than its title.
+void UserColumnGrid::widenToContents(int first, int last) {
+    if (m_autoFit)
+        return;
+    QHeaderView* header = horizontalHeader();
+    for (int c = qMax(0, first); c <= last && c < header->count(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int wanted = qMax(sizeHintForColumn(c), header->sectionSizeHint(c));
+        if (header->sectionSize(c) < wanted)
+            header->resizeSection(c, wanted);
+    }
+}
+
 void UserColumnGrid::fitWidths() {
     setAutoFit(false);
     resizeColumnsToContents();
@@ -179,6 +200,15 @@ void UserColumnGrid::reset() {
     QTableView::reset();
     if (editorHadFocus && isVisible())
         setFocus(Qt::OtherFocusReason);
+}
+
+void UserColumnGrid::mousePressEvent(QMouseEvent* event) {
+    if (!m_model) {
+        setFocus(Qt::MouseFocusReason);
+        emit titleClicked(-1, event->globalPosition().toPoint());
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void UserColumnGrid::openPickList(const QModelIndex& index) {

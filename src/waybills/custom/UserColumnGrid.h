@@ -50,6 +50,11 @@ public:
 public slots:
     void reset() override;
 
+protected:
+    // A grid without columns has no titles to click: a click into it
+    // offers the title menu, whose only entry is then a new column.
+    void mousePressEvent(QMouseEvent* event) override;
+
 signals:
     // The title of model column `column` was clicked at `globalPos`.
     void titleClicked(int column, const QPoint& globalPos);
@@ -58,6 +63,7 @@ signals:
     void editButtonClicked(const QString& fieldName);
 
 private:
+    void widenToContents(int first, int last);
     void rememberLayout();
     void restoreLayout();
     void openPickList(const QModelIndex& index);
