@@ -268,7 +268,8 @@ TEST_F(PrintEntry, DesignModeNeedsARegisteredDesigner) {
     EXPECT_EQ(mode, 3);
     EXPECT_EQ(labels, 4);
     EXPECT_EQ(items, QStringLiteral("寄件人姓名"));
-    EXPECT_EQ(caption, QStringLiteral("Morrowin软件打印系统[%1]").arg(code.toUpper()));
+    // The caption names the template as the template list does.
+    EXPECT_EQ(caption, QStringLiteral("Morrowin软件打印系统[运单]"));
     EXPECT_EQ(prompts->calls().size(), 1);
 }
 
