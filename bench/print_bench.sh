@@ -13,8 +13,7 @@
 # (default 1000) and its address space is capped at GLABELS_LIMIT_MB (default
 # 12000) to keep the machine usable; a run that hits the cap is reported.
 # The machine is shared: the load average is printed beside the figures, and
-# CPU time is the figure to compare when the load is high. CPU time and peak
-# memory include the child processes that draw a long job's parts.
+# CPU time is the figure to compare when the load is high.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-${BUILD_DIR:-build}}")"
@@ -53,28 +52,20 @@ for n in $counts; do
   "$gen" "$dir" "$n" >/dev/null 2>"$work/gen$n.err" || { cat "$work/gen$n.err" >&2; exit 1; }
   # The new database goes to disk now, not while the first run is measured.
   sync
-  # A job this long is drawn in parts, one process a core; the same job drawn
-  # by one process (TVM_PDF_PARTS=1) is measured beside it.
-  for parts in "" 1; do
-    tag="$n${parts:+-one}"
-    TVM_PDF_PARTS="$parts" /usr/bin/time -v -o "$work/tvm$tag.time" "$cli" print --app-dir "$dir" --template 基准运单 --all \
-      --order number --pdf "$work/tvm$tag.pdf" >/dev/null 2>"$work/tvm$tag.err" || { cat "$work/tvm$tag.err" >&2; exit 1; }
-  done
+  /usr/bin/time -v -o "$work/tvm$n.time" "$cli" print --app-dir "$dir" --template 基准运单 --all \
+    --order number --pdf "$work/tvm$n.pdf" >/dev/null 2>"$work/tvm$n.err" || { cat "$work/tvm$n.err" >&2; exit 1; }
   gl_ran=""
   if (( n <= ${GLABELS_MAX:-1000} )) && (cd "$dir" && ulimit -v $((${GLABELS_LIMIT_MB:-12000} * 1024)) &&
     /usr/bin/time -v -o "$work/gl$n.time" glabels-3-batch -i "$dir/waybills.csv" \
       -o "$work/gl$n.pdf" "$glabels_doc" >/dev/null 2>&1); then
     gl_ran=1 gl_wall="$(seconds "$work/gl$n.time")" gl_cpu="$(cpu "$work/gl$n.time")"
   fi
-  for tag in "$n" "$n-one"; do
+  for tag in "$n"; do
     wall="$(seconds "$work/tvm$tag.time")"
     used="$(cpu "$work/tvm$tag.time")"
-    label="$n"; [[ "$tag" == *-one ]] && label="$n, one process"
-    row="| $label | $wall | $used | $(per_ms "$wall" "$n") | $(per_ms "$used" "$n") | $(peak_mb "$work/tvm$tag.time") | $(pages "$work/tvm$tag.pdf")"
-    if [[ "$tag" == "$n" ]]; then
-      [[ -z "$first_n" ]] && { first_n=$n; first_wall=$wall; first_cpu=$used; }
-      last_n=$n last_wall=$wall last_cpu=$used
-    fi
+    row="| $n | $wall | $used | $(per_ms "$wall" "$n") | $(per_ms "$used" "$n") | $(peak_mb "$work/tvm$tag.time") | $(pages "$work/tvm$tag.pdf")"
+    [[ -z "$first_n" ]] && { first_n=$n; first_wall=$wall; first_cpu=$used; }
+    last_n=$n last_wall=$wall last_cpu=$used
     if (( n > ${GLABELS_MAX:-1000} )); then
       echo "$row | not run (GLABELS_MAX) | | | | | $(load) |"
     elif [[ -n "$gl_ran" ]]; then

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -116,53 +117,34 @@ TEST_F(CliPrint, AnUnknownIdWarnsAndTheOthersPrint) {
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("已打印1张运单到"))) << r.out.toStdString();
 }
 
-// A long job to a PDF file is drawn by several processes at once, each from
-// the first record on but drawing only its own sheets. The pages must be
-// those of the job drawn whole: the same words at the same places, page
-// numbers and running counts included, also when a child fails and its part
-// is drawn again by the parent.
-TEST(CliPrintInParts, GivesThePagesOfTheWholeJob) {
+// A long job counts its pages and running sums over the whole job and places
+// every waybill once, in order, two copies a sheet.
+TEST(CliPrintLongJob, CountsOverTheWholeJob) {
     PrintDb db;
-    db.storeTemplate(QStringLiteral("分段"),
+    db.storeTemplate(QStringLiteral("长单"),
                      {QStringLiteral("单号"), QStringLiteral("'第'+页号+'页'"),
                       QStringLiteral("'累计'+COUNTBYTOTAL()+'张'"), QStringLiteral("收件人姓名")},
                      SmallPage(), 2);
-    for (int i = 1; i <= 11; ++i)
-        db.addWaybill(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), "2026-03-02",
-                      QStringLiteral("收件人%1").arg(i));
+    QStringList numbers;
+    for (int i = 1; i <= 11; ++i) {
+        numbers << QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+        db.addWaybill(numbers.last(), "2026-03-02", QStringLiteral("收件人%1").arg(i));
+    }
     TdmMain::closeConnection();
     QTemporaryDir out;
-
-    const auto print = [&](const QByteArray& parts, const QByteArray& failing) {
-        const ScopedEnv split("TVM_PDF_PARTS", parts);
-        const ScopedEnv fail("TVM_TEST_FAIL_PDF_PART", failing);
-        const QString pdf = out.filePath(QString::fromLatin1(parts + "-" + failing + ".pdf"));
-        const CliResult r =
-            RunCli(db.dir.path(), "print",
-                   {"--template", "分段", "--all", "--order", "number", "--pdf", pdf});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(r.out.trimmed(), QStringLiteral("已打印11张运单到") + pdf);
-        return pdf;
-    };
-    const QString whole = print("1", "");
-    ASSERT_EQ(PdfPageCount(whole), 6); // two copies a sheet
-    EXPECT_TRUE(PdfText(whole).contains(QStringLiteral("第11页")));
-    EXPECT_TRUE(PdfText(whole).contains(QStringLiteral("累计11张")));
-    EXPECT_EQ(PdfFonts(whole).size(), 1);
-
-    const struct {
-        QByteArray parts, failing;
-    } cases[] = {{"2", ""}, {"3", ""}, {"3", "1"}, {"3", "2"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE((c.parts + " parts, failing " + c.failing).toStdString());
-        const QString split = print(c.parts, c.failing);
-        EXPECT_EQ(PdfPageCount(split), 6);
-        EXPECT_EQ(PdfWordBoxes(split), PdfWordBoxes(whole));
-        EXPECT_EQ(PdfPagePictures(split), PdfPagePictures(whole));
-        // Each part embeds the fonts of its own pages.
-        EXPECT_EQ(PdfFonts(split).size(), c.parts.toInt());
-    }
-    EXPECT_TRUE(QDir(db.dir.file(QStringLiteral("Tmp")))
-                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                    .isEmpty());
+    const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+    const CliResult r = RunCli(db.dir.path(), "print",
+                               {"--template", "长单", "--all", "--order", "number", "--pdf", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("已打印11张运单到") + pdf);
+    ASSERT_EQ(PdfPageCount(pdf), 6);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("第11页")));
+    EXPECT_TRUE(text.contains(QStringLiteral("累计11张")));
+    QStringList found;
+    const QRegularExpression number(QStringLiteral("P\\d{3}"));
+    for (auto m = number.globalMatch(text); m.hasNext();)
+        found << m.next().captured();
+    EXPECT_EQ(found, numbers);
+    EXPECT_EQ(PdfFonts(pdf).size(), 1);
 }

@@ -4,11 +4,6 @@
 #include "core/AppPaths.h"
 #include "core/DataSet.h"
 #include "core/Prompter.h"
-#include "core/SqlExec.h"
-#include "core/backup/ScratchFolder.h"
-#include "printing/print/PdfCompression.h"
-#include "printing/print/PdfMerge.h"
-#include "printing/print/PdfParts.h"
 #include "printing/print/PrintPreview.h"
 #include "printing/render/TPrintDBGridEh.h"
 #include "printing/render/TfrmVchFmt.h"
@@ -24,10 +19,6 @@
 #include <cmath>
 #include <memory>
 #include <utility>
-#include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -45,30 +36,6 @@ struct ActiveJob {
     ~ActiveJob() { --g_activeJobs; }
     ActiveJob(const ActiveJob&) = delete;
     ActiveJob& operator=(const ActiveJob&) = delete;
-};
-
-// Qt's PDF writer sets up large compression buffers for every page and frees
-// them again; left to its defaults the C library hands that memory back to
-// the system each time and the next page faults it in anew, which costs a
-// batch job more than drawing its pages. For the length of a job the memory
-// stays in the process; afterwards it is returned.
-class JobMemory {
-public:
-    JobMemory() {
-#ifdef __GLIBC__
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
-    }
-    ~JobMemory() {
-#ifdef __GLIBC__
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        malloc_trim(0);
-#endif
-    }
-    JobMemory(const JobMemory&) = delete;
-    JobMemory& operator=(const JobMemory&) = delete;
 };
 
 PrintTarget targetFor(QPagedPaintDevice& device, int resolution) {
@@ -203,10 +170,6 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
 // drawing its first pages. Copies are a print service's matter; a PDF holds
 // each page once either way.
 bool TemplateJob::writePdf(const QString& groupField) {
-    const int sheets = plannedSheets();
-    const int parts = m_nextPart ? 1 : PdfParts::partCount(sheets);
-    if (parts > 1)
-        return writePdfInParts(parts, sheets, groupField);
     QPdfWriter writer(m_output.pdfFile);
     setUpPdf(writer);
     if (!prepare(false, m_form.FFmtCode,
@@ -215,102 +178,8 @@ bool TemplateJob::writePdf(const QString& groupField) {
     return paint(writer, writer.resolution(), m_output.pdfFile, groupField);
 }
 
-int TemplateJob::plannedSheets() const {
-    const Template* tmpl = m_form.tmpl();
-    const DataSet* ds = m_form.dataSet;
-    if (!tmpl || tmpl->firstGrid() || !ds || !ds->isActive() || m_form.FMode == 3)
-        return 0;
-    const int perSheet = std::max(1, m_form.FPagePerLeaf);
-    return (ds->recordCount() + perSheet - 1) / perSheet;
-}
-
-// Each part is drawn from the first record on, skipping the sheets before its
-// own, so page numbers and running sums come out as in one part. The children
-// read the records through their copy of this process's connection, inside
-// the read transaction held here until the last part is drawn: no change can
-// reach the database in between, so every part sees the same records. A part
-// whose child failed is drawn here afterwards.
-bool TemplateJob::writePdfInParts(int parts, int sheets, const QString& groupField) {
-    const ScratchFolder scratch(TmpDir);
-    const auto partFile = [&](int part) {
-        return scratch.path() + QStringLiteral("part%1.pdf").arg(part);
-    };
-    const auto firstSheet = [&](int part) { return 1 + int(qint64(sheets) * part / parts); };
-    const auto lastSheet = [&](int part) {
-        return part + 1 == parts ? INT_MAX : firstSheet(part + 1) - 1;
-    };
-
-    QPdfWriter writer(partFile(0));
-    setUpPdf(writer);
-    TemplatePageSettings page;
-    if (!prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
-            page = settings;
-            applyPdfPaper(writer, settings);
-        }))
-        return false;
-
-    const QSqlDatabase db = m_form.dataSet->connection();
-    SqlExec(db, QStringLiteral("savepoint pdf_parts"));
-    SqlExec(db, QStringLiteral("select count(*) from sqlite_master")).next();
-    const auto drawPart = [&](int part) {
-        QPdfWriter partWriter(partFile(part));
-        setUpPdf(partWriter);
-        applyPdfPaper(partWriter, page);
-        QPainter painter;
-        if (!painter.begin(&partWriter))
-            throw AppError(QStringLiteral("无法开始打印：%1").arg(partFile(part)));
-        render(painter, partWriter, partWriter.resolution(), groupField, firstSheet(part),
-               lastSheet(part));
-        return m_copiesPrinted;
-    };
-
-    // The children start once this process has drawn its first sheet: by then
-    // the fonts are found and loaded, and each child has them from the start.
-    std::vector<std::unique_ptr<PdfParts::Child>> children;
-    m_afterFirstSheet = [&] {
-        for (int part = 1; part < parts; ++part) {
-            children.push_back(std::make_unique<PdfParts::Child>(part, [&, part] {
-                m_writeMargins = false;
-                return drawPart(part);
-            }));
-        }
-    };
-    int copies = 0;
-    QStringList files;
-    const auto finish = [&] {
-        m_afterFirstSheet = nullptr;
-        for (auto& child : children)
-            child->wait();
-        SqlExec(db, QStringLiteral("release pdf_parts"));
-    };
-    try {
-        if (!paint(writer, writer.resolution(), m_output.pdfFile, groupField, firstSheet(0),
-                   lastSheet(0))) {
-            finish();
-            return false;
-        }
-        copies = m_copiesPrinted;
-        files << partFile(0);
-        for (int part = 1; part < parts; ++part) {
-            int placed = size_t(part) <= children.size() ? children[size_t(part - 1)]->wait() : -1;
-            if (placed < 0)
-                placed = drawPart(part);
-            if (placed > 0)
-                files << partFile(part);
-            copies += placed;
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    m_copiesPrinted = copies;
-    PdfMerge::merge(files, m_output.pdfFile);
-    return true;
-}
-
 bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString& where,
-                        const QString& groupField, int first, int last) {
+                        const QString& groupField) {
     if (!confirmPaperFits(device, resolution))
         return false;
     QPainter painter;
@@ -320,30 +189,20 @@ bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString
                                         QStringLiteral("无法开始打印：%1").arg(where));
         return false;
     }
-    render(painter, device, resolution, groupField, first, last);
+    render(painter, device, resolution, groupField);
     return true;
 }
 
 void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resolution,
-                         const QString& groupField, int first, int last) {
+                         const QString& groupField) {
     ActiveJob active;
-    JobMemory memory;
-    const PdfCompression compression;
     try {
         PrintTarget target = targetFor(device, resolution);
-        if (m_afterFirstSheet) {
-            target.newPage = [this, next = target.newPage] {
-                if (const std::function<void()> first = std::exchange(m_afterFirstSheet, nullptr))
-                    first();
-                next();
-            };
-        }
         TPrintDBGridEh grid(m_form);
         if (m_writeMargins)
             grid.onMarginsWriteBack = [this](const MarginWriteBack& changes) {
                 writeMargins(changes);
             };
-        grid.setSheetRange(first, last);
         m_copiesPrinted = grid.RenderJob(painter, target, groupField, m_autoMargin);
         while (m_nextPart && m_nextPart()) {
             if (target.newPage)

@@ -67,18 +67,12 @@ private:
     // The same for a PDF page, which has no unprintable border.
     static void applyPdfPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings);
     bool writePdf(const QString& groupField);
-    // The same job drawn by several processes at once, each into a part file
-    // of its own, the parts then joined into the PDF file.
-    bool writePdfInParts(int parts, int sheets, const QString& groupField);
-    // Sheets the job will fill when that is known without drawing it (a
-    // template without a grid: one copy per record); 0 otherwise.
-    int plannedSheets() const;
     // Opens `device` (named `where` in the message when it cannot be opened)
-    // and renders the sheets `first`..`last` of the form onto it.
+    // and renders the form onto it.
     bool paint(QPagedPaintDevice& device, int resolution, const QString& where,
-               const QString& groupField, int first = 1, int last = INT_MAX);
+               const QString& groupField);
     void render(QPainter& painter, QPagedPaintDevice& device, int resolution,
-                const QString& groupField, int first = 1, int last = INT_MAX);
+                const QString& groupField);
     void writeMargins(const MarginWriteBack& changes);
     // Asks before a job that would cut elements at the paper's edge; true
     // when nothing is cut or the user wants it printed anyway.
@@ -88,10 +82,7 @@ private:
     PrintOutput m_output;
     int m_copiesPrinted = 0;
     bool m_autoMargin = true;
-    // Off in the child processes of a job drawn in parts: the parent writes
-    // changed margins once.
+    // Whether margins the job found are written back into the template.
     bool m_writeMargins = true;
-    // Called once when the first sheet of the next job is done.
-    std::function<void()> m_afterFirstSheet;
     std::function<bool()> m_nextPart;
 };

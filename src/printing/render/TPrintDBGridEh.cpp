@@ -70,11 +70,6 @@ void TPrintDBGridEh::setCopiesPerSheet(int copies) {
     m_copies = std::max(1, copies);
 }
 
-void TPrintDBGridEh::setSheetRange(int first, int last) {
-    m_firstSheet = std::max(1, first);
-    m_lastSheet = std::max(m_firstSheet, last);
-}
-
 void TPrintDBGridEh::LoadPageParams(bool autoMargin) {
     m_params.leftMargin = m_form.FMgnLeft / 10.0;
     m_params.topMargin = m_form.FMgnTop / 10.0;
@@ -332,7 +327,6 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
     for (;;) {
         const DeviceMapping map{m_scaleX, m_scaleY, m_pageRect.left(), m_slotTop, m_lineWidth};
         ElementPainter elements(painter, map);
-        const bool drawn = m_sheets >= m_firstSheet;
 
         if (grid && grouping && !empty) {
             const QString value = groupValue(row);
@@ -369,7 +363,7 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
                 for (int s = 0; s < sets; ++s) {
                     ds->moveTo(row);
                     accumulate(row);
-                    if (grid && drawn)
+                    if (grid)
                         drawGridRow(elements, *grid, s, printedRows);
                     ++row;
                     if (grouping && row < count && groupValue(row) != groupValue(row - 1))
@@ -384,7 +378,7 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
             ds->moveTo(row - 1);
         }
 
-        if (grid && !empty && drawn) {
+        if (grid && !empty) {
             for (const TemplateElement& e : tmpl->elements()) {
                 if (const TemplateGrid* g = e.grid())
                     elements.gridFrame(*g, g == grid ? (autoRows ? printedRows : bodyRows)
@@ -392,17 +386,13 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
             }
         }
 
-        if (drawn)
-            drawElements(elements, map, grid, printedRows);
-        if (drawn)
-            ++copies;
+        drawElements(elements, map, grid, printedRows);
+        ++copies;
 
         if (empty || row >= count)
             break;
         if (m_slot + 1 > m_copies) {
-            if (m_sheets >= m_lastSheet)
-                break;
-            if (drawn && target.newPage)
+            if (target.newPage)
                 target.newPage();
             ++m_sheets;
             setSlot(1);

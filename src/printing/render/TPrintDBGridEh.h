@@ -55,13 +55,6 @@ public:
     // printed. SetupPage must have been called for the same target.
     int RenderTemplate(QPainter& painter, PrintTarget& target, const QString& groupField);
 
-    // Sheets (1 = the first sheet of the whole job) that RenderTemplate draws;
-    // the sheets before and after are worked through without drawing, so that
-    // page numbers, sums and the records on the drawn sheets are those of the
-    // whole job. The first drawn sheet goes onto the current page. Default:
-    // every sheet.
-    void setSheetRange(int first, int last = INT_MAX);
-
     // The elements of the template that reach past the paper of `target`
     // in some copy slot of a sheet, in surface order. SetupPage must have
     // been called for the same target.
@@ -103,5 +96,4 @@ private:
     int m_lineWidth = 1;
     int m_slot = 1, m_slotTop = 0, m_slotBottom = 0;
     int m_sheets = 0;
-    int m_firstSheet = 1, m_lastSheet = INT_MAX;
 };
