@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QThread>
+#include <future>
 #include <sqlite3.h>
 
 namespace {
@@ -226,6 +227,9 @@ QString DatabaseBackup::checkDatabase(const QString& file) {
     QString problem = openFile(file, SQLITE_OPEN_READONLY, &db);
     if (!problem.isEmpty())
         return problem;
+    // Mapped instead of read through SQLite's small page cache: the check
+    // visits every page, most of them more than once.
+    sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     sqlite3_stmt* check = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
     if (rc == SQLITE_OK)
@@ -261,10 +265,12 @@ bool DatabaseBackup::backup(const QString& archiveName, const QString& note, TBa
     }
     const QString copy = staging.path() + QFileInfo(DbFileName).fileName();
     snapshotDatabase(copy);
-    const QString problem = checkDatabase(copy);
-    if (!problem.isEmpty() &&
-        !warning(QStringLiteral("数据库文件未通过完整性检查，可能已经损坏（%1）。").arg(problem)))
-        return false;
+    // The check reads the copy on one core while the archive is compressed
+    // from it on the other, which takes little more than the longer of the
+    // two; the archive takes its name only once the check passed or the
+    // warning was accepted.
+    std::future<QString> check =
+        std::async(std::launch::async, [copy] { return checkDatabase(copy); });
     // The copy carries the database's own time and name, as if archived in place.
     {
         QFile c(copy);
@@ -274,7 +280,12 @@ bool DatabaseBackup::backup(const QString& archiveName, const QString& note, TBa
     return component.backup(
         QList<TBackupFile::Entry>{{copy, QFileInfo(DbFileName).absoluteFilePath()},
                                   {readme, QFileInfo(archivedReadme).absoluteFilePath()}},
-        archiveName);
+        archiveName, [&check, &warning] {
+            const QString problem = check.get();
+            return problem.isEmpty() ||
+                   warning(QStringLiteral("数据库文件未通过完整性检查，可能已经损坏（%1）。")
+                               .arg(problem));
+        });
 }
 
 std::unique_ptr<ScratchFolder> DatabaseBackup::extract(const QString& archiveName,

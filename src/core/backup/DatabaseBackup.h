@@ -15,7 +15,7 @@
 class DatabaseBackup {
 public:
     // Told that the database failed its integrity check (the text says so)
-    // before the archive is written; false abandons the backup.
+    // before the archive takes its name; false abandons the backup.
     using DamageWarning = std::function<bool(const QString& warning)>;
 
     // The longest description shown from an archive's readme: a note, not
@@ -43,7 +43,8 @@ public:
     // Archives the database (as DbFileName) and TmpDir + "readme.txt"
     // holding `note`, staged in a scratch folder of its own. Throws AppError
     // when the archive would replace one of the archived files or the copy
-    // cannot be taken. A damaged database is reported to `warning` first.
+    // cannot be taken. A damaged database is reported to `warning` before
+    // the archive takes its name (the check runs while it is compressed).
     // False when the component failed (it has said why) or the warning was
     // declined.
     static bool backup(const QString& archiveName, const QString& note, TBackupFile& component,

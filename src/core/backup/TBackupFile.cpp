@@ -269,7 +269,8 @@ bool TBackupFile::backup(const QStringList& fileNames, const QString& archiveNam
     return backup(entries, archiveName);
 }
 
-bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName) {
+bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName,
+                         const std::function<bool()>& keep) {
     m_error = Error::None;
     m_writeFailure.clear();
     QList<Entry> present;
@@ -328,6 +329,10 @@ bool TBackupFile::backup(const QList<Entry>& entries, const QString& archiveName
             putInt(out, 0);
         }
         putInt(out, 0);
+        if (keep && !keep()) {
+            out.cancelWriting();
+            return false;
+        }
         // commit() would put an archive cut short by a full disk at its
         // name: the bytes still buffered are written out, and checked, first.
         if (!out.flush() || !out.commit())

@@ -59,7 +59,10 @@ public:
     // Archives every file the list names (wildcards allowed; an entry ending
     // in " /s" searches subfolders too). True when everything was written.
     bool backup(const QStringList& fileNames, const QString& archiveName);
-    bool backup(const QList<Entry>& entries, const QString& archiveName);
+    // `keep`, when given, is asked once everything is written and before the
+    // archive takes its name; false leaves nothing there (no error).
+    bool backup(const QList<Entry>& entries, const QString& archiveName,
+                const std::function<bool()>& keep = {});
 
     // Writes every archived file into `destFolder` under its bare name,
     // overwriting existing files. False when the archive is missing or
