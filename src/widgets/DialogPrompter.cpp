@@ -5,8 +5,10 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyle>
 
 namespace {
 QWidget* parentWindow() {
@@ -92,12 +94,21 @@ void DialogPrompter::message(Icon icon, const QString& caption, const QString& t
 }
 
 bool DialogPrompter::getText(const QString& caption, const QString& prompt, QString& value) {
-    bool ok = false;
-    const QString v =
-        QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = v;
-    return ok;
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    // A window manager cuts a title wider than its box ("增加一种…印格式"):
+    // the box leaves room for the whole title beside the frame's icon and
+    // buttons. The dialog's layout sets its minimum size from its contents,
+    // so the entry line carries the width.
+    const int width = dialog.fontMetrics().horizontalAdvance(caption) * 5 / 4 + 160;
+    if (auto* line = dialog.findChild<QLineEdit*>())
+        line->setMinimumWidth(width - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 QString DialogPrompter::openFile(const QString& title, const QString& filter,

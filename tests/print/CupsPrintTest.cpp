@@ -184,9 +184,8 @@ TEST(CupsPrint, AutomaticMarginsPrintWhereThePdfFileHasIt) {
             EXPECT_NEAR(words[i].box.center().y() * MmPerPoint,
                         expected[i].box.center().y() * MmPerPoint, ToleranceMm);
         }
-        // The margins shown in the designer are the printer's own border.
-        const QPointF written = margins();
-        EXPECT_NEAR(written.x(), printer.borderMm, 0.1);
-        EXPECT_NEAR(written.y(), printer.borderMm, 0.1);
+        // The command line only reads the database: the template keeps its
+        // margins whatever border the printer has.
+        EXPECT_EQ(margins(), QPointF(0, 0));
     }
 }

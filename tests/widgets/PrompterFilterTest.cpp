@@ -1,5 +1,8 @@
 #include "widgets/DialogPrompter.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // File dialogs receive the program's "name|pattern" filters; Qt must end up
@@ -17,4 +20,26 @@ TEST(PrompterFilter, ConvertsToQtFilters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DialogPrompter::toQtFilter(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// The input box is wide enough for its whole title: a window manager cuts
+// what does not fit ("增加一种…印格式").
+TEST(DialogPrompterInput, BoxIsWideEnoughForItsTitle)
+{
+    const QString title = QStringLiteral("增加一种新的打印格式");
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(title);
+            box->setTextValue(QStringLiteral("顺丰"));
+            box->accept();
+        }
+    });
+    DialogPrompter prompter;
+    QString value = QStringLiteral("旧");
+    ASSERT_TRUE(prompter.getText(title, QStringLiteral("格式名称"), value));
+    EXPECT_EQ(value, QStringLiteral("顺丰"));
+    // The title bar's icon and buttons take about 120 pixels beside the text.
+    EXPECT_GE(width, titleWidth + 120);
 }
