@@ -175,15 +175,21 @@ TEST_F(SysParTest, RecentDaysFieldFollowsItsCheckBox) {
     auto* chk = c<QCheckBox>("ChkNearDayRepeat");
     auto* days = c<QLineEdit>("LENearDayRepeat");
 
-    // Checked with an empty field: stored as "0", which means always warn.
+    // A new installation names no days: the field shows the month the
+    // repeat question uses then.
+    EXPECT_TRUE(chk->isChecked());
+    EXPECT_EQ(days->text(), QStringLiteral("30"));
+
+    // Checked with an empty field: stored as that month, never as "0",
+    // which searches the whole history.
     chk->click();
     chk->click();
     EXPECT_TRUE(chk->isChecked());
     EXPECT_TRUE(days->text().isEmpty());
     click("btnApply");
     EXPECT_EQ(NearDay("NearDayRepeat"), QStringLiteral("1"));
-    EXPECT_EQ(NearDay("NearDayRepeatDays"), QStringLiteral("0"));
-    EXPECT_EQ(days->text(), QStringLiteral("0"));
+    EXPECT_EQ(NearDay("NearDayRepeatDays"), QStringLiteral("30"));
+    EXPECT_EQ(days->text(), QStringLiteral("30"));
 
     // Unchecking empties and disables the field; the stored days are empty.
     days->setText(QStringLiteral("30"));

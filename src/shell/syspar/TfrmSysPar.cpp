@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
+#include "core/RepeatCheckDays.h"
 #include "core/Settings.h"
 #include "shell/syspar/Autostart.h"
 #include "shell/syspar/HotKeyEdit.h"
@@ -232,8 +233,13 @@ void TfrmSysPar::LoadValues() {
     m_chkNearDayRepeat->setChecked(ReadIniString(ini, QStringLiteral("sysPar"),
                                                  QStringLiteral("NearDayRepeat"),
                                                  QStringLiteral("1")) == QLatin1String("1"));
-    m_leNearDayRepeat->setText(
-        ReadIniString(ini, QStringLiteral("sysPar"), QStringLiteral("NearDayRepeatDays"), {}));
+    // A new installation has named no days: the field shows the month the
+    // repeat question uses then, so that 应用 does not turn it into "0".
+    QString days =
+        ReadIniString(ini, QStringLiteral("sysPar"), QStringLiteral("NearDayRepeatDays"), {});
+    if (m_chkNearDayRepeat->isChecked() && !IsInteger(days.trimmed()))
+        days = QString::number(DefaultRepeatCheckDays);
+    m_leNearDayRepeat->setText(days);
     m_leNearDayRepeat->setEnabled(m_chkNearDayRepeat->isChecked());
 
     m_btnApply->setEnabled(false);
@@ -260,7 +266,7 @@ void TfrmSysPar::StoreValues() {
                 QStringLiteral("0"));
 
     if (m_chkNearDayRepeat->isChecked() && !IsInteger(m_leNearDayRepeat->text().trimmed()))
-        m_leNearDayRepeat->setText(QStringLiteral("0"));
+        m_leNearDayRepeat->setText(QString::number(DefaultRepeatCheckDays));
     WriteIniStrings(FormIniFileName(QStringLiteral("TfrmMain")), QStringLiteral("sysPar"),
                     {QStringLiteral("NearDayRepeat"), QStringLiteral("NearDayRepeatDays")},
                     {OneZero(m_chkNearDayRepeat),

@@ -6,6 +6,7 @@
 #include "core/JetExpression.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
+#include "core/RepeatCheckDays.h"
 #include "core/Settings.h"
 #include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
@@ -20,9 +21,6 @@
 namespace {
 
 const QString kEditTable = QStringLiteral("expressList_Edit");
-// The repeat check of a new waybill looks this many days back unless the
-// user set the days in 系统设置.
-constexpr int kRepeatCheckDays = 30;
 
 bool isBlank(const QVariant& v) {
     return v.toString().trimmed().isEmpty();
@@ -407,7 +405,7 @@ bool WaybillEditor::repeatCheckPasses() {
                    .trimmed()
                    .toInt(&ok);
     if (!ok || days < 0)
-        days = kRepeatCheckDays;
+        days = DefaultRepeatCheckDays;
 
     // Equal values without regard to case (the columns compare so); the
     // values are bound, so a name with an apostrophe or a percent sign is
