@@ -25,7 +25,13 @@ QWidget* focusHeir(QWidget* gone, QWidget* window) {
 TfrmMDIChildBase::TfrmMDIChildBase(QWidget* parent) : QWidget(parent) {
     TfrmBase::ApplyBaseLook(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    connect(qApp, &QApplication::focusChanged, this, &TfrmMDIChildBase::focusMoved);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &TfrmMDIChildBase::focusMoved);
+}
+
+// The window's children are taken down after this, and the focus leaves
+// each of them: by then the window is no longer one to watch it.
+TfrmMDIChildBase::~TfrmMDIChildBase() {
+    disconnect(m_focusWatch);
 }
 
 void TfrmMDIChildBase::focusMoved(QWidget* old, QWidget* now) {

@@ -16,6 +16,7 @@ class TfrmMDIChildBase : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMDIChildBase(QWidget* parent = nullptr);
+    ~TfrmMDIChildBase() override;
 
 protected:
     // The keyboard focus came into the window from outside it: the user
@@ -25,4 +26,6 @@ protected:
 
 private:
     void focusMoved(QWidget* old, QWidget* now);
+
+    QMetaObject::Connection m_focusWatch;
 };
