@@ -61,6 +61,28 @@ constexpr int CompactWaitMs = 1000;
 
 } // namespace
 
+namespace {
+
+// A program killed in the middle of a write can leave a journal whose header
+// never reached the disk: SQLite does not count it as hot and leaves it
+// beside the database until the next write, which a start that finds the
+// schema current never makes. Writing the file's own version number back
+// makes SQLite take the journal over and remove it.
+void dropStaleJournal(const QSqlDatabase& db, const QString& fileName) {
+    if (!QFileInfo::exists(fileName + QStringLiteral("-journal")))
+        return;
+    try {
+        QSqlQuery version = SqlExec(db, QStringLiteral("PRAGMA user_version"));
+        const int value = version.next() ? version.value(0).toInt() : 0;
+        version.finish();
+        SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(value));
+    } catch (const AppError&) {
+        // A read-only folder or a busy database: harmless, tried next time.
+    }
+}
+
+} // namespace
+
 bool TdmMain::openConnection(const QString& fileName, QString* error) {
     closeConnection();
     bool ok = false;
@@ -82,6 +104,7 @@ bool TdmMain::openConnection(const QString& fileName, QString* error) {
             // no database fails here, where the user is told.
             try {
                 SqlExec(db, QStringLiteral("select count(*) from sqlite_master"));
+                dropStaleJournal(db, fileName);
             } catch (const AppError& e) {
                 ok = false;
                 message = e.text();
