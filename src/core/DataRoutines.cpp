@@ -13,9 +13,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QVersionNumber>
-#include <sqlite3.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -29,17 +29,13 @@ void ExecSQL(const QString& sql) {
 }
 
 void ExecSQLParams(const QString& sql, const QVariantList& values, int timeoutSeconds) {
-    QSqlDatabase db = connMain();
-    sqlite3* handle = timeoutSeconds > 0 ? SqlDialect::engineHandle(db) : nullptr;
-    if (handle)
-        sqlite3_busy_timeout(handle, timeoutSeconds * 1000);
-    struct RestoreTimeout {
-        sqlite3* handle;
-        ~RestoreTimeout() {
-            if (handle)
-                sqlite3_busy_timeout(handle, SqlDialect::BusyWaitMs);
-        }
-    } restore{handle};
+    const QSqlDatabase db = connMain();
+    if (timeoutSeconds > 0)
+        SqlDialect::setBusyWait(db, timeoutSeconds * 1000);
+    const auto restore = qScopeGuard([&] {
+        if (timeoutSeconds > 0)
+            SqlDialect::setBusyWait(db, SqlDialect::BusyWaitMs);
+    });
     SqlExec(sql, values);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QSqlRecord>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -108,15 +109,7 @@ void RebuildTable(const QString& table, const std::function<QString(const QStrin
             quotedTable);
     ExecSQL(QStringLiteral("drop table ") + quotedTable);
     // Views that name the table must not stop the rename while it is away.
-    ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-    try {
-        ExecSQL(QStringLiteral("alter table ") + quotedTemp + QStringLiteral(" rename to ") +
-                quotedTable);
-    } catch (...) {
-        ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-        throw;
-    }
-    ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+    SqlDialect::renameTable(connMain(), temp, table);
     for (const QString& sql : extras)
         ExecSQL(sql);
     // Numbers of deleted rows are not handed out again.
@@ -475,11 +468,13 @@ void SchemaUpgrade::AddColumn(const QString& table, const QString& item) {
 }
 
 QString SchemaUpgrade::GetPrimaryKeyColumns(const QString& table) {
-    QSqlQuery q = OpenQuery(
-        QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), {table});
+    QList<SqlDialect::TableColumn> key = SqlDialect::tableColumns(connMain(), table);
+    key.removeIf([](const SqlDialect::TableColumn& c) { return c.keyPosition == 0; });
+    std::sort(key.begin(), key.end(),
+              [](const auto& a, const auto& b) { return a.keyPosition < b.keyPosition; });
     QStringList cols;
-    while (q.next())
-        cols.append(q.value(0).toString());
+    for (const SqlDialect::TableColumn& c : key)
+        cols.append(c.name);
     return cols.join(QLatin1Char(','));
 }
 

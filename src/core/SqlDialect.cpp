@@ -1,6 +1,9 @@
 #include "core/SqlDialect.h"
 
+#include "core/SqlExec.h"
+
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -18,6 +21,29 @@ sqlite3* engineHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
+void setBusyWait(const QSqlDatabase& db, int ms) {
+    if (sqlite3* handle = engineHandle(db))
+        sqlite3_busy_timeout(handle, ms);
+}
+
+int fileVersion(const QSqlDatabase& db) {
+    QSqlQuery version = SqlExec(db, QStringLiteral("PRAGMA user_version"));
+    return version.next() ? version.value(0).toInt() : 0;
+}
+
+void setFileVersion(const QSqlDatabase& db, int version) {
+    SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+void renameTable(const QSqlDatabase& db, const QString& from, const QString& to) {
+    SqlExec(db, QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    // The engine's own setting comes back whether or not the rename went.
+    const auto restore =
+        qScopeGuard([&] { QSqlQuery(db).exec(QStringLiteral("PRAGMA legacy_alter_table=OFF")); });
+    SqlExec(db, QStringLiteral("alter table ") + quoteIdentifier(from) +
+                    QStringLiteral(" rename to ") + quoteIdentifier(to));
+}
+
 bool inTransaction(const QSqlDatabase& db) {
     sqlite3* handle = engineHandle(db);
     return handle && sqlite3_get_autocommit(handle) == 0;
@@ -28,7 +54,21 @@ QString dateTimeText(const QDateTime& dt) {
 }
 
 QString dateText(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return d.toString(QLatin1String(StoredDateFormat)) + QStringLiteral(" 00:00:00");
+}
+
+QList<TableColumn> tableColumns(const QSqlDatabase& db, const QString& table) {
+    QList<TableColumn> columns;
+    QSqlQuery info(db);
+    if (!info.prepare(QStringLiteral("select name, type, pk from pragma_table_info(?)")))
+        return columns;
+    info.addBindValue(table);
+    if (!info.exec())
+        return columns;
+    while (info.next())
+        columns.push_back(
+            {info.value(0).toString(), info.value(1).toString(), info.value(2).toInt()});
+    return columns;
 }
 
 QVariant bindValue(const QVariant& value) {

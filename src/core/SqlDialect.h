@@ -31,9 +31,17 @@ QString beginWriteSql();
 bool inTransaction(const QSqlDatabase& db);
 // The engine's own handle of an open connection; null when there is none.
 sqlite3* engineHandle(const QSqlDatabase& db);
+// How long statements on `db` wait for another connection's lock.
+void setBusyWait(const QSqlDatabase& db, int ms);
+// The version number the database file keeps in its header.
+int fileVersion(const QSqlDatabase& db);
+void setFileVersion(const QSqlDatabase& db, int version);
 
 // Stored date-times are text "yyyy-MM-dd HH:mm:ss", so text order is time order.
 inline const char* const StoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+// The day part of a stored date-time, which is also how a day alone is
+// written where only the day counts.
+inline const char* const StoredDateFormat = "yyyy-MM-dd";
 QString dateTimeText(const QDateTime& dt);
 QString dateText(const QDate& d); // the day at midnight, in the stored form
 
@@ -42,6 +50,19 @@ QString dateText(const QDate& d); // the day at midnight, in the stored form
 QVariant bindValue(const QVariant& value);
 // Binds `values` in order to the positional placeholders of a prepared query.
 void bindAll(QSqlQuery& query, const QVariantList& values);
+
+// A column of a stored table as its definition declares it.
+struct TableColumn {
+    QString name;
+    QString declaredType; // as written in the definition: VARCHAR(50), INTEGER, TEXT, ...
+    int keyPosition = 0;  // 1-based place in the primary key, 0 when not part of it
+};
+// The columns of `table` in their order; empty when there is no such table.
+QList<TableColumn> tableColumns(const QSqlDatabase& db, const QString& table);
+
+// Renames table `from` to `to` while views that name `to` already exist (a
+// table rebuilt under its own name), which would otherwise stop the rename.
+void renameTable(const QSqlDatabase& db, const QString& from, const QString& to);
 
 // Makes a statement written with Jet function names runnable here: SQLite
 // reads LEFT and RIGHT as join words, so the calls left(...) and right(...)

@@ -72,10 +72,7 @@ void dropStaleJournal(const QSqlDatabase& db, const QString& fileName) {
     if (!QFileInfo::exists(fileName + QStringLiteral("-journal")))
         return;
     try {
-        QSqlQuery version = SqlExec(db, QStringLiteral("PRAGMA user_version"));
-        const int value = version.next() ? version.value(0).toInt() : 0;
-        version.finish();
-        SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(value));
+        SqlDialect::setFileVersion(db, SqlDialect::fileVersion(db));
     } catch (const AppError&) {
         // A read-only folder or a busy database: harmless, tried next time.
     }
