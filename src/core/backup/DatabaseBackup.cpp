@@ -7,15 +7,14 @@
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 #include "core/backup/FileReplacement.h"
+#include "core/backup/LiveReplacement.h"
+#include "core/backup/SqliteFile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QThread>
 #include <future>
-#include <sqlite3.h>
 
 namespace {
 
@@ -26,15 +25,6 @@ const QString InUse =
     QStringLiteral("数据库正被另一个程序使用（导入、保存、打印或备份），无法恢复数据。"
                    "请等它完成或把它关闭后再恢复。");
 
-// How long a restore waits for other programs to finish what they are doing
-// with the database before it refuses.
-constexpr int RestoreWaitMs = 2000;
-
-// What the engine said about the last failure on `db`, told the user's way.
-QString problemOf(int rc, sqlite3* db) {
-    return SqlErrorText(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-}
-
 // Two names of one file, even through a link or before the second exists.
 bool sameFile(const QString& a, const QString& b) {
     const auto normal = [](const QString& f) {
@@ -43,42 +33,6 @@ bool sameFile(const QString& a, const QString& b) {
     };
     // Archived names are compared the way Windows compares them.
     return normal(a).compare(normal(b), Qt::CaseInsensitive) == 0;
-}
-
-// Copies `from` into the new file `to` through SQLite's online backup; the
-// result code, with the reason in `why` when it failed.
-int copyThroughSqlite(sqlite3* source, const QString& to, QString* why) {
-    sqlite3* dest = nullptr;
-    int rc = sqlite3_open(QFile::encodeName(to).constData(), &dest);
-    sqlite3* failed = dest;
-    if (rc == SQLITE_OK) {
-        if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
-            rc = sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-            else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                failed = source;
-        } else {
-            rc = sqlite3_errcode(dest);
-        }
-    }
-    if (rc != SQLITE_OK)
-        *why = problemOf(rc, failed);
-    sqlite3_close(dest);
-    return rc;
-}
-
-// Opens a database file on a handle of its own; the reason when it fails.
-QString openFile(const QString& file, int flags, sqlite3** db) {
-    *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), db, flags, nullptr);
-    if (rc == SQLITE_OK)
-        return {};
-    const QString why = problemOf(rc, *db);
-    sqlite3_close(*db);
-    *db = nullptr;
-    return why;
 }
 
 // Copies a file and what SQLite keeps beside it (a write-ahead log) to
@@ -96,58 +50,6 @@ bool copyWithSideFiles(const QString& from, const QString& to) {
         QFile::remove(part);
     return ok;
 }
-
-// SQLite's online backup from a restored file into the live database: the
-// live file keeps its place, its name, rights and links, and every program
-// that has it open sees the restored data as it would any committed change,
-// instead of going on writing into a file that was swapped away. Begun as
-// far as taking the live database's exclusive lock before anything is
-// copied, which fails while another program is using it.
-struct LiveReplacement {
-    sqlite3* from = nullptr;
-    sqlite3* to = nullptr;
-    sqlite3_backup* backup = nullptr;
-    int rc = SQLITE_OK;
-    QString why;
-
-    LiveReplacement() = default;
-    LiveReplacement(const LiveReplacement&) = delete;
-    LiveReplacement& operator=(const LiveReplacement&) = delete;
-    ~LiveReplacement() {
-        if (backup)
-            sqlite3_backup_finish(backup); // rolls back what was not done
-        sqlite3_close(from);
-        sqlite3_close(to);
-    }
-
-    bool lock(const QString& restored, const QString& live) {
-        why = openFile(restored, SQLITE_OPEN_READONLY, &from);
-        if (why.isEmpty())
-            why = openFile(live, SQLITE_OPEN_READWRITE, &to);
-        if (!why.isEmpty()) {
-            rc = SQLITE_CANTOPEN;
-            return false;
-        }
-        sqlite3_busy_timeout(to, RestoreWaitMs);
-        backup = sqlite3_backup_init(to, "main", from, "main");
-        rc = backup ? sqlite3_backup_step(backup, 0) : sqlite3_errcode(to);
-        if (rc == SQLITE_OK)
-            return true;
-        why = problemOf(rc, to);
-        return false;
-    }
-
-    bool complete() {
-        rc = sqlite3_backup_step(backup, -1);
-        const int finished = sqlite3_backup_finish(backup);
-        backup = nullptr;
-        if (rc == SQLITE_DONE)
-            rc = finished;
-        if (rc != SQLITE_OK)
-            why = problemOf(rc, to);
-        return rc == SQLITE_OK;
-    }
-};
 
 // The old database cannot be read by SQLite at all, so nobody can be using
 // it either: it is kept byte for byte and the restored file takes its place.
@@ -195,55 +97,11 @@ QString DatabaseBackup::withArchiveSuffix(const QString& fileName) {
 }
 
 void DatabaseBackup::snapshotDatabase(const QString& target, int waitMs) {
-    // A writer holds the database for moments at a time (each commit of a
-    // save): the copy is tried again until it finds the database free.
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QFile::remove(target);
-        sqlite3* source = SqlDialect::engineHandle(connMain());
-        sqlite3* own = nullptr;
-        if (!source) {
-            const QString why = openFile(DbFileName, SQLITE_OPEN_READWRITE, &own);
-            if (!why.isEmpty())
-                throw AppError(why);
-            sqlite3_busy_timeout(own, waitMs);
-            source = own;
-        }
-        QString why;
-        const int rc = copyThroughSqlite(source, target, &why) & 0xff;
-        sqlite3_close(own);
-        if (rc == SQLITE_OK)
-            return;
-        QFile::remove(target);
-        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() >= waitMs)
-            throw AppError(why);
-        QThread::msleep(50);
-    }
+    SqliteFile::snapshot(SqlDialect::engineHandle(connMain()), DbFileName, target, waitMs);
 }
 
 QString DatabaseBackup::checkDatabase(const QString& file) {
-    sqlite3* db = nullptr;
-    QString problem = openFile(file, SQLITE_OPEN_READONLY, &db);
-    if (!problem.isEmpty())
-        return problem;
-    // Mapped instead of read through SQLite's small page cache: the check
-    // visits every page, most of them more than once.
-    sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    sqlite3_stmt* check = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(check);
-    if (rc == SQLITE_ROW) {
-        const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        if (qstrcmp(first, "ok") != 0)
-            problem = QString::fromUtf8(first ? first : "integrity_check");
-    } else {
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(check);
-    sqlite3_close(db);
-    return problem;
+    return SqliteFile::integrityProblem(file);
 }
 
 bool DatabaseBackup::backup(const QString& archiveName, const QString& note, TBackupFile& component,
@@ -350,11 +208,10 @@ QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDate
     try {
         LiveReplacement live;
         if (!live.lock(restoredFile, DbFileName)) {
-            const int rc = live.rc & 0xff;
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            if (live.busy())
                 throw AppError(InUse);
-            if (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT)
-                throw AppError(RestoreFailed + QLatin1Char('\n') + live.why);
+            if (!live.unreadable())
+                throw AppError(RestoreFailed + QLatin1Char('\n') + live.why());
             replaceUnreadable(restoredFile, bak);
             return bak;
         }
@@ -365,7 +222,7 @@ QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDate
         if (!copyWithSideFiles(DbFileName, bak))
             throw AppError(RestoreFailed);
         if (!live.complete())
-            throw AppError(RestoreFailed + QLatin1Char('\n') + live.why);
+            throw AppError(RestoreFailed + QLatin1Char('\n') + live.why());
     } catch (const AppError&) {
         if (wasOpen && TdmMain::openConnection(DbFileName))
             SchemaUpgrade::CreateStagingTable();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStorageInfo>
 #include <QStringDecoder>
@@ -164,6 +165,182 @@ bool isFileName(const QString& bare) {
 
 bool hasWildcard(const QString& s) {
     return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
+
+// One restore: where it reads, across the volumes of a split archive, and
+// the file it is writing.
+class Restorer {
+public:
+    Restorer(const QString& archiveName, const QString& destFolder,
+             const TBackupFile::Progress& progress, const TBackupFile::VolumeQuestion& question,
+             QString& writeFailure, QStringList& restored)
+        : m_volumeName(archiveName), m_in(archiveName), m_progress(progress), m_question(question),
+          m_writeFailure(writeFailure), m_restored(restored) {
+        m_dest = QDir::fromNativeSeparators(destFolder);
+        if (!m_dest.endsWith(QLatin1Char('/')))
+            m_dest += QLatin1Char('/');
+    }
+
+    // Throws Failure at the first damage; the file being written stays
+    // until dropTarget().
+    void run();
+    void dropTarget();
+
+private:
+    void skipHeader();
+    void nextVolume(const QString& name);
+    void readEntry(const QString& name);
+    void finishTarget();
+    // Refused before a byte is written: a few kilobytes of archive must not
+    // fill the disk.
+    void checkExtent();
+    void copyChunks(QFile* sink);
+
+    QString m_dest;
+    QString m_volumeName;
+    QFile m_in;
+    std::unique_ptr<QFile> m_target; // the file being written
+    QDateTime m_targetTime;
+    bool m_targetDataDone = false; // its end of data was read in this volume
+    const TBackupFile::Progress& m_progress;
+    const TBackupFile::VolumeQuestion& m_question;
+    QString& m_writeFailure;
+    QStringList& m_restored;
+};
+
+void Restorer::run() {
+    if (!m_in.open(QIODevice::ReadOnly))
+        throw Failure{TBackupFile::Error::CannotReadArchive};
+    skipHeader();
+    for (;;) {
+        const qint32 nameLength = getInt(m_in);
+        if (nameLength == 0)
+            break;
+        if (nameLength < 0 || nameLength > MaxNameLength)
+            throw Failure{TBackupFile::Error::CannotReadArchive};
+        const QString name = fromAnsi(getBytes(m_in, nameLength));
+        if (name.startsWith(QLatin1String("NEXT:DISK")))
+            nextVolume(name);
+        else
+            readEntry(name);
+    }
+    finishTarget();
+}
+
+void Restorer::dropTarget() {
+    if (!m_target)
+        return;
+    m_target->close();
+    m_target->remove();
+    m_restored.removeAll(m_target->fileName());
+    m_target.reset();
+}
+
+void Restorer::skipHeader() {
+    const qint32 titleLength = getInt(m_in);
+    if (titleLength < 0 || titleLength > MaxNameLength)
+        throw Failure{TBackupFile::Error::CannotReadArchive};
+    getBytes(m_in, titleLength);
+    getInt(m_in); // total size
+    getInt(m_in); // file count
+}
+
+void Restorer::nextVolume(const QString& name) {
+    const QString digits = name.mid(9, 3);
+    bool ok = false;
+    const int disk = digits.toInt(&ok);
+    if (!ok || digits.size() != 3)
+        throw Failure{TBackupFile::Error::InvalidArchiveType};
+    m_in.close();
+    const QString question =
+        QStringLiteral("Please insert disk %1 and click OK to continue.").arg(disk);
+    const bool goOn = m_question ? m_question(question)
+                                 : Prompter::current().ask(question, QStringLiteral("Backup"));
+    if (!goOn)
+        throw Failure{TBackupFile::Error::CannotReadArchive};
+    const QFileInfo vi(m_volumeName);
+    m_volumeName = vi.path() + QLatin1Char('/') + vi.completeBaseName() + QLatin1Char('.') + digits;
+    m_in.setFileName(m_volumeName);
+    if (!m_in.open(QIODevice::ReadOnly))
+        throw Failure{TBackupFile::Error::CannotReadArchive};
+    // The interrupted file goes on here when the volume opens with a
+    // data mark.
+    if (m_target && m_targetDataDone && m_in.peek(4) == QByteArray(DataMark, 4)) {
+        getBytes(m_in, 4);
+        checkExtent();
+        copyChunks(m_target.get());
+    }
+}
+
+void Restorer::readEntry(const QString& name) {
+    finishTarget();
+    const auto dosTime = quint32(getInt(m_in));
+    if (getBytes(m_in, 4) != QByteArray(DataMark, 4))
+        throw Failure{TBackupFile::Error::InvalidArchiveType};
+    if (name == QLatin1String("FILE:LIST")) {
+        copyChunks(nullptr);
+        return;
+    }
+    const QString bare = bareName(name);
+    if (!isFileName(bare))
+        throw Failure{TBackupFile::Error::InvalidArchiveType};
+    const QString path = m_dest + bare;
+    if (!QDir().mkpath(m_dest))
+        throw Failure{TBackupFile::Error::OverwritingFailed};
+    checkExtent();
+    m_target = std::make_unique<QFile>(path);
+    m_targetTime = TBackupFile::fromDosTime(dosTime);
+    m_targetDataDone = false;
+    if (!m_target->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_writeFailure = FileWriteErrorText(path, *m_target);
+        m_target.reset();
+        throw Failure{TBackupFile::Error::OverwritingFailed};
+    }
+    m_restored << path;
+    copyChunks(m_target.get());
+    m_targetDataDone = true;
+}
+
+void Restorer::finishTarget() {
+    if (!m_target)
+        return;
+    if (!m_target->flush()) {
+        m_writeFailure = FileWriteErrorText(m_target->fileName(), *m_target);
+        throw Failure{TBackupFile::Error::OverwritingFailed};
+    }
+    if (m_targetTime.isValid())
+        m_target->setFileTime(m_targetTime, QFileDevice::FileModificationTime);
+    m_target->close();
+    m_target.reset();
+}
+
+void Restorer::checkExtent() {
+    constexpr qint64 AlwaysAllowed = 1 << 20;
+    const EntryExtent e = measureChunks(m_in);
+    if (e.unpacked > AlwaysAllowed && e.unpacked > e.stored * TBackupFile::MaxExpansion)
+        throw Failure{TBackupFile::Error::EntryTooLarge};
+    const QStorageInfo disk(m_dest);
+    if (disk.isValid() && e.unpacked > disk.bytesAvailable())
+        throw Failure{TBackupFile::Error::EntryTooLarge};
+}
+
+void Restorer::copyChunks(QFile* sink) {
+    constexpr int PieceSize = TBackupFile::PieceSize;
+    for (;;) {
+        const qint32 len = getInt(m_in);
+        if (len == 0)
+            return;
+        if (len > PieceSize || len < -PieceSize)
+            throw Failure{TBackupFile::Error::CannotReadArchive};
+        const QByteArray data = getBytes(m_in, len > 0 ? len : -qint64(len));
+        const QByteArray piece = len > 0 ? inflatePiece(data) : data;
+        if (sink && sink->write(piece) != piece.size()) {
+            m_writeFailure = FileWriteErrorText(sink->fileName(), *sink);
+            throw Failure{TBackupFile::Error::OverwritingFailed};
+        }
+        if (m_progress)
+            m_progress(m_in.pos(), m_in.size());
+    }
 }
 
 } // namespace
@@ -351,149 +528,18 @@ bool TBackupFile::restore(const QString& archiveName, const QString& destFolder)
     m_error = Error::None;
     m_writeFailure.clear();
     m_restored.clear();
-    QString dest = QDir::fromNativeSeparators(destFolder);
-    if (!dest.endsWith(QLatin1Char('/')))
-        dest += QLatin1Char('/');
-    QString volumeName = archiveName;
-    if (!QFileInfo(volumeName).isFile())
+    if (!QFileInfo(archiveName).isFile())
         return false;
-
-    QFile in(volumeName);
-    std::unique_ptr<QFile> target; // the file being written
-    QDateTime targetTime;
-    bool targetDataDone = false; // its end of data was read in this volume
-
-    auto dropTarget = [&]() {
-        if (!target)
-            return;
-        target->close();
-        target->remove();
-        m_restored.removeAll(target->fileName());
-        target.reset();
-    };
-    auto finishTarget = [&]() {
-        if (!target)
-            return;
-        if (!target->flush()) {
-            m_writeFailure = FileWriteErrorText(target->fileName(), *target);
-            throw Failure{Error::OverwritingFailed};
-        }
-        if (targetTime.isValid())
-            target->setFileTime(targetTime, QFileDevice::FileModificationTime);
-        target->close();
-        target.reset();
-    };
-    // Refused before a byte is written: a few kilobytes of archive must not
-    // fill the disk.
-    auto checkExtent = [&]() {
-        constexpr qint64 AlwaysAllowed = 1 << 20;
-        const EntryExtent e = measureChunks(in);
-        if (e.unpacked > AlwaysAllowed && e.unpacked > e.stored * MaxExpansion)
-            throw Failure{Error::EntryTooLarge};
-        const QStorageInfo disk(dest);
-        if (disk.isValid() && e.unpacked > disk.bytesAvailable())
-            throw Failure{Error::EntryTooLarge};
-    };
-    auto copyChunks = [&](QFile* sink) {
-        for (;;) {
-            const qint32 len = getInt(in);
-            if (len == 0)
-                return;
-            if (len > PieceSize || len < -PieceSize)
-                throw Failure{Error::CannotReadArchive};
-            const QByteArray data = getBytes(in, len > 0 ? len : -qint64(len));
-            const QByteArray piece = len > 0 ? inflatePiece(data) : data;
-            if (sink && sink->write(piece) != piece.size()) {
-                m_writeFailure = FileWriteErrorText(sink->fileName(), *sink);
-                throw Failure{Error::OverwritingFailed};
-            }
-            if (m_progress)
-                m_progress(in.pos(), in.size());
-        }
-    };
-
+    Restorer restorer(archiveName, destFolder, m_progress, m_volumeQuestion, m_writeFailure,
+                      m_restored);
+    // A question that could not be answered ends the restore as well.
+    auto dropPartial = qScopeGuard([&] { restorer.dropTarget(); });
     try {
-        if (!in.open(QIODevice::ReadOnly))
-            throw Failure{Error::CannotReadArchive};
-        const qint32 titleLength = getInt(in);
-        if (titleLength < 0 || titleLength > MaxNameLength)
-            throw Failure{Error::CannotReadArchive};
-        getBytes(in, titleLength);
-        getInt(in); // total size
-        getInt(in); // file count
-        for (;;) {
-            const qint32 nameLength = getInt(in);
-            if (nameLength == 0)
-                break;
-            if (nameLength < 0 || nameLength > MaxNameLength)
-                throw Failure{Error::CannotReadArchive};
-            const QString name = fromAnsi(getBytes(in, nameLength));
-
-            if (name.startsWith(QLatin1String("NEXT:DISK"))) {
-                const QString digits = name.mid(9, 3);
-                bool ok = false;
-                const int disk = digits.toInt(&ok);
-                if (!ok || digits.size() != 3)
-                    throw Failure{Error::InvalidArchiveType};
-                in.close();
-                const QString question =
-                    QStringLiteral("Please insert disk %1 and click OK to continue.").arg(disk);
-                const bool goOn = m_volumeQuestion
-                                      ? m_volumeQuestion(question)
-                                      : Prompter::current().ask(question, QStringLiteral("Backup"));
-                if (!goOn)
-                    throw Failure{Error::CannotReadArchive};
-                const QFileInfo vi(volumeName);
-                volumeName = vi.path() + QLatin1Char('/') + vi.completeBaseName() +
-                             QLatin1Char('.') + digits;
-                in.setFileName(volumeName);
-                if (!in.open(QIODevice::ReadOnly))
-                    throw Failure{Error::CannotReadArchive};
-                // The interrupted file goes on here when the volume opens
-                // with a data mark.
-                if (target && targetDataDone && in.peek(4) == QByteArray(DataMark, 4)) {
-                    getBytes(in, 4);
-                    checkExtent();
-                    copyChunks(target.get());
-                }
-                continue;
-            }
-            finishTarget();
-
-            const auto dosTime = quint32(getInt(in));
-            if (getBytes(in, 4) != QByteArray(DataMark, 4))
-                throw Failure{Error::InvalidArchiveType};
-            if (name == QLatin1String("FILE:LIST")) {
-                copyChunks(nullptr);
-                continue;
-            }
-            const QString bare = bareName(name);
-            if (!isFileName(bare))
-                throw Failure{Error::InvalidArchiveType};
-            const QString path = dest + bare;
-            if (!QDir().mkpath(dest))
-                throw Failure{Error::OverwritingFailed};
-            checkExtent();
-            target = std::make_unique<QFile>(path);
-            targetTime = fromDosTime(dosTime);
-            targetDataDone = false;
-            if (!target->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                m_writeFailure = FileWriteErrorText(path, *target);
-                target.reset();
-                throw Failure{Error::OverwritingFailed};
-            }
-            m_restored << path;
-            copyChunks(target.get());
-            targetDataDone = true;
-        }
-        finishTarget();
+        restorer.run();
     } catch (const Failure& f) {
-        dropTarget();
+        restorer.dropTarget();
         return fail(f.error);
-    } catch (...) {
-        // A question that could not be answered ends the restore as well.
-        dropTarget();
-        throw;
     }
+    dropPartial.dismiss();
     return true;
 }
