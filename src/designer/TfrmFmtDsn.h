@@ -11,6 +11,7 @@
 
 class DesignSurface;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -98,6 +99,9 @@ private:
     void buildNudgeTools(QWidget* panelTool, QHBoxLayout* bar);
     void buildTextTools(QWidget* panelTool, QHBoxLayout* bar);
     void buildBody(QVBoxLayout* root);
+    void buildRulerBar(QGridLayout* grid);
+    void buildLeftPanel(QGridLayout* grid);
+    void buildCanvas(QGridLayout* grid);
     void buildMenus();
     void buildShortcuts();
     void buildPrintItems();
