@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -100,7 +101,17 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
     m_pgCtl->setObjectName(QStringLiteral("pgCtl"));
     top->addWidget(m_pgCtl, 1);
 
-    // Page 0: 常用选项
+    m_pgCtl->addWidget(buildGeneralPage());
+    m_pgCtl->addWidget(buildHotKeyPage());
+    m_pgCtl->addWidget(buildEntryPage());
+    root->addLayout(buildButtons());
+
+    setFixedSize(455, 353);
+    connectChanges();
+}
+
+// 常用选项
+QWidget* TfrmSysPar::buildGeneralPage() {
     auto* page0 = new QWidget(m_pgCtl);
     auto* l0 = new QVBoxLayout(page0);
     m_chkAutoRun =
@@ -114,9 +125,11 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
         {QStringLiteral("淘宝卖家"), QStringLiteral("拍拍卖家"), QStringLiteral("都不是")}, 3,
         &m_rgGexin));
     l0->addStretch();
-    m_pgCtl->addWidget(page0);
+    return page0;
+}
 
-    // Page 1: 快捷键
+// 快捷键
+QWidget* TfrmSysPar::buildHotKeyPage() {
     auto* page1 = new QWidget(m_pgCtl);
     auto* l1 = new QVBoxLayout(page1);
     auto* keyRow = new QHBoxLayout;
@@ -138,9 +151,11 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
     keyRow->addWidget(keyDefault);
     l1->addLayout(keyRow);
     l1->addStretch();
-    m_pgCtl->addWidget(page1);
+    return page1;
+}
 
-    // Page 2: 快递单录入
+// 快递单录入
+QWidget* TfrmSysPar::buildEntryPage() {
     auto* page2 = new QWidget(m_pgCtl);
     auto* l2 = new QVBoxLayout(page2);
     m_chkSwitchInAutoNew = NewCheck(page2, "chk_SwitchInAutoNew",
@@ -170,8 +185,10 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
                        QStringLiteral("我自己手工录入"), QStringLiteral("由程序随机生成")},
                       2, &m_rgpBillNo));
     l2->addStretch();
-    m_pgCtl->addWidget(page2);
+    return page2;
+}
 
+QHBoxLayout* TfrmSysPar::buildButtons() {
     auto* bottom = new QHBoxLayout;
     auto* note = new QLabel(QStringLiteral("有*部分在重新启动本软件后生效"), this);
     note->setObjectName(QStringLiteral("labNote"));
@@ -188,10 +205,11 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
     m_btnApply->setAutoDefault(false);
     for (QPushButton* b : {m_btnOk, cancel, m_btnApply})
         bottom->addWidget(b);
-    root->addLayout(bottom);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return bottom;
+}
 
-    setFixedSize(455, 353);
-
+void TfrmSysPar::connectChanges() {
     connect(m_tvLeft, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
             ShowPage(m_tvLeft->indexOfTopLevelItem(item));
@@ -205,7 +223,6 @@ TfrmSysPar::TfrmSysPar(QWidget* parent) : TfrmBase(parent) {
     connect(m_hotKey, &QKeySequenceEdit::keySequenceChanged, this, [this] { SetChanged(); });
     connect(m_leNearDayRepeat, &QLineEdit::textChanged, this, [this] { SetChanged(); });
     connect(m_btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
 }
 
@@ -294,15 +311,10 @@ void TfrmSysPar::ChkNearDayRepeatClick() {
 }
 
 void TfrmSysPar::btnOkClick() {
-    if (Changed()) {
-        try {
-            StoreValues();
-        } catch (...) {
-            accept();
-            throw;
-        }
-    }
-    accept();
+    // The window closes even when storing failed; the failure is still shown.
+    const auto close = qScopeGuard([this] { accept(); });
+    if (Changed())
+        StoreValues();
 }
 
 void TfrmSysPar::btnApplyClick() {

@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QHBoxLayout;
 class QKeySequenceEdit;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,11 @@ public:
     bool Changed() const;
 
 private:
+    QWidget* buildGeneralPage();
+    QWidget* buildHotKeyPage();
+    QWidget* buildEntryPage();
+    QHBoxLayout* buildButtons();
+    void connectChanges();
     void SetChanged();
     void ShowPage(int index);
     void ChkNearDayRepeatClick();
