@@ -74,6 +74,31 @@ TfrmImp::TfrmImp(ImportMapping::Kind kind, QWidget* parent)
     help->setText(lines.join(u'\n'));
     help->setWordWrap(true);
 
+    buildMapping();
+    fillMapping(ImportMapping::load(kind));
+    chkDefaultSender->setChecked(true);
+    listBoxTab->setToolTip(QStringLiteral("双击选择数据表"));
+    buildGridMenu();
+    layOut(help);
+
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmImp::btnOpenClick);
+    connect(btnImp, &QPushButton::clicked, this, &TfrmImp::btnImpClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(listBoxTab, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { listBoxTabDblClick(listBoxTab->row(item)); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmImp::updateRowState);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TfrmImp::updateRowState);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (nAutoFit->isChecked())
+            fitColumns();
+    });
+    updateRowState();
+}
+
+TfrmImp::~TfrmImp() = default;
+
+// The list of the program's items beside the sheet's column numbers.
+void TfrmImp::buildMapping() {
     valList->setColumnCount(2);
     valList->setHorizontalHeaderLabels(
         {QStringLiteral("Tovenmark标准项目"), QStringLiteral("对应列号")});
@@ -90,10 +115,9 @@ TfrmImp::TfrmImp(ImportMapping::Kind kind, QWidget* parent)
     }
     valList->resizeColumnToContents(0);
     valList->verticalHeader()->setDefaultSectionSize(20);
-    fillMapping(ImportMapping::load(kind));
-    chkDefaultSender->setChecked(true);
-    listBoxTab->setToolTip(QStringLiteral("双击选择数据表"));
+}
 
+void TfrmImp::buildGridMenu() {
     grid->setModel(m_model);
     grid->horizontalHeader()->setSectionsMovable(false);
     grid->verticalHeader()->setDefaultSectionSize(20);
@@ -109,11 +133,13 @@ TfrmImp::TfrmImp(ImportMapping::Kind kind, QWidget* parent)
     connect(nAutoFit, &QAction::toggled, this, &TfrmImp::nAutoFitClick);
     popGrid->addSeparator();
     nSetColumn = popGrid->addMenu(QStringLiteral("设置对应列号"));
-    for (const QString& item : items)
+    for (const QString& item : ImportMapping::items())
         nSetColumn->addAction(item, this, [this, item] { nSetColumnClick(item); });
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popGrid->popup(grid->viewport()->mapToGlobal(at)); });
+}
 
+void TfrmImp::layOut(QLabel* help) {
     auto* left = new QVBoxLayout;
     left->addWidget(valList, 3);
     left->addWidget(chkDefaultSender);
@@ -140,22 +166,7 @@ TfrmImp::TfrmImp(ImportMapping::Kind kind, QWidget* parent)
     valList->setMinimumWidth(260);
     valList->setMaximumWidth(300);
     resize(960, 700);
-
-    connect(btnOpen, &QPushButton::clicked, this, &TfrmImp::btnOpenClick);
-    connect(btnImp, &QPushButton::clicked, this, &TfrmImp::btnImpClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(listBoxTab, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { listBoxTabDblClick(listBoxTab->row(item)); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmImp::updateRowState);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TfrmImp::updateRowState);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
-        if (nAutoFit->isChecked())
-            fitColumns();
-    });
-    updateRowState();
 }
-
-TfrmImp::~TfrmImp() = default;
 
 void TfrmImp::fillMapping(const ImportMapping& mapping) {
     for (int i = 0; i < valList->rowCount(); ++i)

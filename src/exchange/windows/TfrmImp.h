@@ -59,6 +59,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildMapping();
+    void buildGridMenu();
+    void layOut(QLabel* help);
     void fillMapping(const ImportMapping& mapping);
     void closeSheet();
     void updateRowState();
