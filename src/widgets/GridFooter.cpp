@@ -1,4 +1,4 @@
-#include "waybills/browse/GridFooter.h"
+#include "widgets/GridFooter.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -13,11 +13,14 @@ GridFooter::GridFooter(QTableView* grid, QWidget* parent) : QWidget(parent), m_g
     p.setColor(QPalette::WindowText, p.color(QPalette::ToolTipText));
     setPalette(p);
     QHeaderView* header = grid->horizontalHeader();
-    const auto repaint = [this] { update(); };
-    connect(header, &QHeaderView::sectionResized, this, repaint);
-    connect(header, &QHeaderView::sectionMoved, this, repaint);
-    connect(header, &QHeaderView::geometriesChanged, this, repaint);
-    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    const auto follow = [this] {
+        placeSelectors();
+        update();
+    };
+    connect(header, &QHeaderView::sectionResized, this, follow);
+    connect(header, &QHeaderView::sectionMoved, this, follow);
+    connect(header, &QHeaderView::geometriesChanged, this, follow);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
 }
 
 void GridFooter::setTexts(const QHash<int, QString>& texts) {
@@ -25,13 +28,70 @@ void GridFooter::setTexts(const QHash<int, QString>& texts) {
     update();
 }
 
-void GridFooter::setFrozenCount(int count) {
-    m_frozen = count;
+void GridFooter::setText(int column, const QString& text) {
+    m_texts.insert(column, text);
     update();
 }
 
+void GridFooter::setFrozenCount(int count) {
+    m_frozen = count;
+    placeSelectors();
+    update();
+}
+
+void GridFooter::setSelectors(const QHash<int, QWidget*>& selectors) {
+    for (QWidget* w : std::as_const(m_selectors))
+        if (!selectors.values().contains(w))
+            delete w;
+    m_selectors = selectors;
+    for (QWidget* w : std::as_const(m_selectors))
+        w->setParent(this);
+    updateGeometry();
+    placeSelectors();
+    for (QWidget* w : std::as_const(m_selectors))
+        w->show();
+    update();
+}
+
+int GridFooter::selectorHeight() const {
+    int height = 0;
+    for (const QWidget* w : m_selectors)
+        height = std::max(height, w->sizeHint().height());
+    return height;
+}
+
 QSize GridFooter::sizeHint() const {
-    return {100, fontMetrics().height() + 8};
+    return {100, selectorHeight() + fontMetrics().height() + 8};
+}
+
+QRect GridFooter::columnSpan(int column) const {
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (header->isSectionHidden(column))
+        return {};
+    // Columns start where the grid's viewport does, inside its frame and
+    // right of the row header.
+    const int origin = mapFromGlobal(m_grid->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    const int x =
+        origin + (header->visualIndex(column) < m_frozen ? header->sectionPosition(column)
+                                                         : header->sectionViewportPosition(column));
+    return {x, 0, header->sectionSize(column), height()};
+}
+
+void GridFooter::placeSelectors() {
+    if (!m_grid)
+        return;
+    const int height = selectorHeight();
+    for (auto it = m_selectors.constBegin(); it != m_selectors.constEnd(); ++it) {
+        const QRect span = columnSpan(it.key());
+        it.value()->setVisible(span.isValid());
+        if (span.isValid())
+            it.value()->setGeometry(span.x(), 1, span.width(), height);
+    }
+}
+
+void GridFooter::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSelectors();
 }
 
 void GridFooter::paintEvent(QPaintEvent*) {
@@ -41,17 +101,12 @@ void GridFooter::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(0xa0, 0xa0, 0xa0));
     painter.drawLine(0, 0, width(), 0);
     painter.setPen(palette().color(QPalette::WindowText));
-    QHeaderView* header = m_grid->horizontalHeader();
-    // Columns start where the grid's viewport does, inside its frame and
-    // right of the row header.
-    const int origin = mapFromGlobal(m_grid->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    const int top = m_selectors.isEmpty() ? 1 : selectorHeight() + 1;
     for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it) {
-        if (header->isSectionHidden(it.key()))
+        const QRect span = columnSpan(it.key());
+        if (!span.isValid())
             continue;
-        const int x = origin + (header->visualIndex(it.key()) < m_frozen
-                                    ? header->sectionPosition(it.key())
-                                    : header->sectionViewportPosition(it.key()));
-        const QRect cell(x + 3, 1, header->sectionSize(it.key()) - 6, height() - 1);
+        const QRect cell(span.x() + 3, top, span.width() - 6, height() - top);
         painter.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, it.value());
     }
 }

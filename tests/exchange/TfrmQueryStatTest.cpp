@@ -4,6 +4,7 @@
 #include "core/TdmMain.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "widgets/GridFooter.h"
 #include "widgets/PrintPreviewDialog.h"
 
 #include <QAction>

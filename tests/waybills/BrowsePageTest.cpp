@@ -5,10 +5,10 @@
 #include "printing/template/TemplateStore.h"
 #include "waybills/TfrmBillList.h"
 #include "waybills/browse/BrowsePage.h"
-#include "waybills/browse/GridFooter.h"
 #include "waybills/exchange/WaybillExchangeActions.h"
 #include "waybills/logic/WaybillPrinting.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/GridFooter.h"
 #include "widgets/SortGridByTitle.h"
 
 #include <QApplication>

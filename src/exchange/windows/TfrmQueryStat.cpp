@@ -11,6 +11,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/ExportGrid.h"
 #include "widgets/FillComboFromTable.h"
+#include "widgets/GridFooter.h"
 #include "widgets/PrintGrid.h"
 #include "widgets/SortGridByTitle.h"
 #include "widgets/TfrmBase.h"
@@ -57,7 +58,7 @@ const struct {
 
 TfrmQueryStat::TfrmQueryStat(QWidget* parent)
     : TfrmMDIChildBase(parent), qryList(new DataSet(this)), gridEhList(new QTableView(this)),
-      gridFooter(new QTableWidget(this)), comBoxFilter(new QComboBox(this)),
+      gridFooter(new GridFooter(gridEhList, this)), comBoxFilter(new QComboBox(this)),
       editFilterVal(new QLineEdit(this)), pnlNumeric(new QWidget(this)),
       calcStart(new QDoubleSpinBox(pnlNumeric)), calcEnd(new QDoubleSpinBox(pnlNumeric)),
       pnlDate(new QWidget(this)), dateStart(new QDateEdit(pnlDate)),
@@ -71,6 +72,27 @@ TfrmQueryStat::TfrmQueryStat(QWidget* parent)
     setWindowTitle(QStringLiteral("查询统计"));
     TfrmBase::ApplyBaseLook(this);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildFilterRow());
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(buildListSide(), 1);
+    middle->addWidget(buildConditionList());
+    layout->addLayout(middle, 1);
+    buildListMenu();
+    connectFilter();
+
+    buildFilterItems();
+    FillComboFromTable(comBoxShipType, QStringLiteral("shipName"), QStringLiteral("ID"),
+                       QStringLiteral("shipType"), {}, -1);
+    btnAdd->setEnabled(false);
+    btnResetClick();
+}
+
+TfrmQueryStat::~TfrmQueryStat() = default;
+
+// The filter item, the editor of its value (a keyword, a range, a period or
+// a company) and the buttons.
+QHBoxLayout* TfrmQueryStat::buildFilterRow() {
     editFilterVal->setToolTip(QStringLiteral("支持通配符模糊过滤"));
     for (QDoubleSpinBox* box : {calcStart, calcEnd}) {
         box->setRange(-1e12, 1e12);
@@ -104,22 +126,25 @@ TfrmQueryStat::TfrmQueryStat(QWidget* parent)
     companyRow->addWidget(new QLabel(QStringLiteral("快递公司"), company));
     companyRow->addWidget(comBoxShipType, 1);
     comBoxShipType->setMinimumWidth(140);
-    auto* editors = new QStackedWidget(this);
+    m_editors = new QStackedWidget(this);
     for (QWidget* w : {keyword, pnlNumeric, pnlDate, company})
-        editors->addWidget(w);
-    editors->setObjectName(QStringLiteral("stackEditors"));
+        m_editors->addWidget(w);
+    m_editors->setObjectName(QStringLiteral("stackEditors"));
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(new QLabel(QStringLiteral("过滤选项"), this));
     filterRow->addWidget(comBoxFilter);
     comBoxFilter->setMinimumWidth(120);
     comBoxFilter->setMaxVisibleItems(8);
-    filterRow->addWidget(editors);
+    filterRow->addWidget(m_editors);
     for (QPushButton* b : {btnAdd, btnClear, btnReset})
         filterRow->addWidget(b);
     filterRow->addStretch(1);
     filterRow->addWidget(btnList);
+    return filterRow;
+}
 
+QTableWidget* TfrmQueryStat::buildConditionList() {
     valListFilter->setColumnCount(2);
     valListFilter->setHorizontalHeaderLabels(
         {QStringLiteral("过滤项目"), QStringLiteral("过滤取值")});
@@ -128,7 +153,11 @@ TfrmQueryStat::TfrmQueryStat(QWidget* parent)
     valListFilter->setEditTriggers(QAbstractItemView::NoEditTriggers);
     valListFilter->setFixedWidth(300);
     valListFilter->horizontalHeader()->resizeSection(0, 90);
+    return valListFilter;
+}
 
+// The list with the figures chosen under its columns.
+QVBoxLayout* TfrmQueryStat::buildListSide() {
     gridEhList->setObjectName(QStringLiteral("gridEhList"));
     gridEhList->setModel(m_model);
     m_model->attachView(gridEhList);
@@ -139,34 +168,14 @@ TfrmQueryStat::TfrmQueryStat(QWidget* parent)
     gridEhList->horizontalHeader()->setSectionsClickable(true);
     connect(gridEhList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortGridByTitle(gridEhList, column); });
-
-    gridFooter->setObjectName(QStringLiteral("gridFooter"));
-    gridFooter->setRowCount(2);
-    gridFooter->setVerticalHeaderLabels({QString(), QString()});
-    gridFooter->horizontalHeader()->hide();
-    gridFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    gridFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    gridFooter->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridFooter->verticalHeader()->setDefaultSectionSize(24);
-    gridFooter->setFixedHeight(2 * 24 + 4);
-    connect(gridEhList->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int size) { gridFooter->setColumnWidth(column, size); });
-    connect(gridEhList->horizontalScrollBar(), &QScrollBar::valueChanged,
-            gridFooter->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(gridEhList->verticalHeader(), &QHeaderView::geometriesChanged, this,
-            &TfrmQueryStat::syncFooterGeometry);
-
     auto* listSide = new QVBoxLayout;
     listSide->setSpacing(0);
     listSide->addWidget(gridEhList, 1);
     listSide->addWidget(gridFooter);
-    auto* middle = new QHBoxLayout;
-    middle->addLayout(listSide, 1);
-    middle->addWidget(valListFilter);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(filterRow);
-    layout->addLayout(middle, 1);
+    return listSide;
+}
 
+void TfrmQueryStat::buildListMenu() {
     QMenu* exportMenu = popList->addMenu(QStringLiteral("导出"));
     const std::pair<const char*, ExportType> exports[] = {{"Text文本文件", ExportType::Text},
                                                           {"Excel电子表格", ExportType::Excel},
@@ -202,27 +211,21 @@ TfrmQueryStat::TfrmQueryStat(QWidget* parent)
     gridEhList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gridEhList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popList->popup(gridEhList->viewport()->mapToGlobal(at)); });
+}
 
-    connect(comBoxFilter, &QComboBox::currentIndexChanged, this, [this, editors] {
+void TfrmQueryStat::connectFilter() {
+    connect(comBoxFilter, &QComboBox::currentIndexChanged, this, [this] {
         comBoxFilterChange();
         const int i = comBoxFilter->currentIndex();
         if (i >= 0 && i < m_items.size())
-            editors->setCurrentIndex(int(editorOf(m_items.at(i))));
+            m_editors->setCurrentIndex(int(editorOf(m_items.at(i))));
     });
     connect(editFilterVal, &QLineEdit::textChanged, this, &TfrmQueryStat::updateAddButton);
     connect(comBoxShipType, &QComboBox::currentIndexChanged, this, &TfrmQueryStat::updateAddButton);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmQueryStat::btnAddClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmQueryStat::btnClearClick);
     connect(btnReset, &QPushButton::clicked, this, &TfrmQueryStat::btnResetClick);
-
-    buildFilterItems();
-    FillComboFromTable(comBoxShipType, QStringLiteral("shipName"), QStringLiteral("ID"),
-                       QStringLiteral("shipType"), {}, -1);
-    btnAdd->setEnabled(false);
-    btnResetClick();
 }
-
-TfrmQueryStat::~TfrmQueryStat() = default;
 
 void TfrmQueryStat::buildFilterItems() {
     m_items.clear();
@@ -457,10 +460,10 @@ void TfrmQueryStat::afterOpen() {
 }
 
 void TfrmQueryStat::rebuildFooters() {
-    gridFooter->clearContents();
     const int columns = m_model->columnCount();
-    gridFooter->setColumnCount(columns);
     const QString file = footersFile();
+    QHash<int, QWidget*> selectors;
+    QHash<int, QString> names;
     for (int c = 0; c < columns; ++c) {
         const QString name = qryList->field(m_model->fieldOfColumn(c)).name;
         const FilterItem* item = nullptr;
@@ -468,7 +471,7 @@ void TfrmQueryStat::rebuildFooters() {
             if (i.key.compare(name, Qt::CaseInsensitive) == 0)
                 item = &i;
         const bool numeric = item && (item->key == CompanyKey || editorOf(*item) == Editor::Range);
-        auto* selector = new QComboBox;
+        auto* selector = new QComboBox(gridFooter);
         selector->setObjectName(QStringLiteral("comBoxEh_") + name);
         for (const auto& choice : FooterChoices) {
             const QString key = QString::fromLatin1(choice.key);
@@ -478,9 +481,15 @@ void TfrmQueryStat::rebuildFooters() {
         const int saved =
             selector->findData(ReadIniString(file, FooterSection, name, QStringLiteral("0")));
         selector->setCurrentIndex(qMax(0, saved));
-        gridFooter->setCellWidget(0, c, selector);
-        gridFooter->setItem(1, c, new QTableWidgetItem);
-        gridFooter->item(1, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        selectors.insert(c, selector);
+        names.insert(c, name);
+    }
+    gridFooter->setTexts({});
+    gridFooter->setSelectors(selectors);
+    for (auto it = selectors.constBegin(); it != selectors.constEnd(); ++it) {
+        const int c = it.key();
+        auto* selector = static_cast<QComboBox*>(it.value());
+        const QString name = names.value(c);
         connect(selector, &QComboBox::currentIndexChanged, this, [this, c, name, selector] {
             WriteIniStrings(footersFile(), FooterSection, {name},
                             {selector->currentData().toString()});
@@ -488,13 +497,11 @@ void TfrmQueryStat::rebuildFooters() {
         });
         updateFooter(c);
     }
-    syncFooterGeometry();
 }
 
 void TfrmQueryStat::updateFooter(int column) {
-    auto* selector = qobject_cast<QComboBox*>(gridFooter->cellWidget(0, column));
-    QTableWidgetItem* cell = gridFooter->item(1, column);
-    if (!selector || !cell)
+    const auto* selector = qobject_cast<const QComboBox*>(gridFooter->selector(column));
+    if (!selector)
         return;
     const QString choice = selector->currentData().toString();
     const int field = m_model->fieldOfColumn(column);
@@ -509,7 +516,7 @@ void TfrmQueryStat::updateFooter(int column) {
         const double value = choice == u'1' ? sum : (rows > 0 ? sum / rows : 0);
         text = ValueText::display(QVariant(value), QString());
     }
-    cell->setText(text);
+    gridFooter->setText(column, text);
 }
 
 QList<QStringList> TfrmQueryStat::printedFooter() const {
@@ -520,26 +527,23 @@ QList<QStringList> TfrmQueryStat::printedFooter() const {
         const int c = header->logicalIndex(visual);
         if (c < 0 || gridEhList->isColumnHidden(c))
             continue;
-        const auto* selector = qobject_cast<QComboBox*>(gridFooter->cellWidget(0, c));
-        const QTableWidgetItem* cell = gridFooter->item(1, c);
+        const auto* selector = qobject_cast<const QComboBox*>(gridFooter->selector(c));
         const bool shown = selector && selector->currentData().toString() != u'0';
         chosen = chosen || shown;
         names << (shown ? selector->currentText() : QString());
-        values << (shown && cell ? cell->text() : QString());
+        values << (shown ? gridFooter->text(c) : QString());
     }
     return chosen ? QList<QStringList>{names, values} : QList<QStringList>{};
 }
 
 QString TfrmQueryStat::FooterText(const QString& field) const {
     const int column = m_model->columnOfField(field);
-    QTableWidgetItem* cell = column < 0 ? nullptr : gridFooter->item(1, column);
-    return cell ? cell->text() : QString();
+    return column < 0 ? QString() : gridFooter->text(column);
 }
 
 void TfrmQueryStat::SetFooterChoice(const QString& field, const QString& choice) {
     const int column = m_model->columnOfField(field);
-    auto* selector =
-        column < 0 ? nullptr : qobject_cast<QComboBox*>(gridFooter->cellWidget(0, column));
+    auto* selector = column < 0 ? nullptr : qobject_cast<QComboBox*>(gridFooter->selector(column));
     if (selector)
         selector->setCurrentIndex(selector->findData(choice));
 }
@@ -547,20 +551,11 @@ void TfrmQueryStat::SetFooterChoice(const QString& field, const QString& choice)
 void TfrmQueryStat::fitColumns() {
     // Wide enough for the content and for the footer's selector.
     gridEhList->resizeColumnsToContents();
-    for (int c = 0; c < gridFooter->columnCount(); ++c) {
-        const QWidget* selector = gridFooter->cellWidget(0, c);
-        if (selector)
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (const QWidget* selector = gridFooter->selector(c))
             gridEhList->setColumnWidth(
                 c, qMax(gridEhList->columnWidth(c), selector->sizeHint().width()));
     }
-    syncFooterGeometry();
-}
-
-void TfrmQueryStat::syncFooterGeometry() {
-    // The footer lines up under the grid's columns, past its row numbers.
-    gridFooter->verticalHeader()->setFixedWidth(gridEhList->verticalHeader()->width());
-    for (int c = 0; c < gridFooter->columnCount(); ++c)
-        gridFooter->setColumnWidth(c, gridEhList->columnWidth(c));
 }
 
 void TfrmQueryStat::updateListActions() {

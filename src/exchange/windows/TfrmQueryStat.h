@@ -10,15 +10,19 @@
 
 class DataSet;
 class DataSetModel;
+class GridFooter;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class QTableView;
 class QTableWidget;
+class QVBoxLayout;
 class QWidget;
 
 // "查询统计": stored waybills joined with their goods lines, narrowed by
@@ -49,7 +53,7 @@ public:
 
     DataSet* qryList;
     QTableView* gridEhList;
-    QTableWidget* gridFooter;
+    GridFooter* gridFooter;
     QComboBox* comBoxFilter;
     QLineEdit* editFilterVal;
     QWidget* pnlNumeric;
@@ -74,6 +78,11 @@ private:
     };
     enum class Editor { Keyword, Range, Period, Company };
 
+    QHBoxLayout* buildFilterRow();
+    QTableWidget* buildConditionList();
+    QVBoxLayout* buildListSide();
+    void buildListMenu();
+    void connectFilter();
     void buildFilterItems();
     Editor editorOf(const FilterItem& item) const;
     // The listed conditions with one more, or with the item's condition replaced.
@@ -91,7 +100,6 @@ private:
     // over its value, columns in the order shown; none when nothing is chosen.
     QList<QStringList> printedFooter() const;
     void fitColumns();
-    void syncFooterGeometry();
     void updateListActions();
     void updateAddButton();
 
@@ -99,6 +107,7 @@ private:
     QString m_baseSql;
     QList<Condition> m_conditions;
     DataSetModel* m_model;
+    QStackedWidget* m_editors = nullptr; // the value editor of each kind of filter item
     QList<QAction*> m_rowActions;
     QAction* m_autoFit;
 };

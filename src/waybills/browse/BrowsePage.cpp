@@ -8,12 +8,12 @@
 #include "core/ShowAppException.h"
 #include "core/ValueText.h"
 #include "waybills/browse/FrozenColumns.h"
-#include "waybills/browse/GridFooter.h"
 #include "waybills/logic/WaybillEditor.h"
 #include "waybills/logic/WaybillListActions.h"
 #include "waybills/logic/WaybillPrinting.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/ExportGrid.h"
+#include "widgets/GridFooter.h"
 #include "widgets/SortGridByTitle.h"
 
 #include <QButtonGroup>
