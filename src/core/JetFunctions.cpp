@@ -1,5 +1,7 @@
 #include "core/JetFunctions.h"
 
+#include "core/SqlDialect.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QString>
@@ -171,12 +173,11 @@ void fnLCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultString(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    resultString(ctx, SqlDialect::dateTimeText(QDateTime::currentDateTime()));
 }
 
 void fnDate(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultString(ctx, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                          QStringLiteral(" 00:00:00"));
+    resultString(ctx, SqlDialect::dateText(QDate::currentDate()));
 }
 
 // val(s): the leading number of a text, 0 when there is none.
@@ -215,11 +216,12 @@ void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 QDateTime argDateTime(sqlite3_value* v) {
     const QString s = argString(v).trimmed();
-    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime dt = QDateTime::fromString(s, QLatin1String(SqlDialect::StoredDateTimeFormat));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODate);
     if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        dt = QDateTime(QDate::fromString(s, QLatin1String(SqlDialect::StoredDateFormat)),
+                       QTime(0, 0));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, QStringLiteral("yyyy-M-d H:mm:ss"));
     if (!dt.isValid())

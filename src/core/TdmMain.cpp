@@ -218,8 +218,9 @@ bool TdmMain::DataModuleCreate(const std::function<void()>& beforeMessage) {
                         lastDate.secsTo(QDateTime::currentDateTime()) < weekSeconds;
     if (!recent && CompactDatabase(DbFileName, DbPassword)) {
         try {
-            WriteIniStrings(sysPar, QStringLiteral("PARAM"), {QStringLiteral("LastCompactDate")},
-                            {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+            WriteIniStrings(
+                sysPar, QStringLiteral("PARAM"), {QStringLiteral("LastCompactDate")},
+                {QDate::currentDate().toString(QLatin1String(SqlDialect::StoredDateFormat))});
         } catch (const AppError&) {
             // Not noting the date only means the next start compacts again.
         }

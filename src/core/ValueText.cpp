@@ -1,6 +1,7 @@
 #include "core/ValueText.h"
 
 #include "core/DecimalNumber.h"
+#include "core/SqlDialect.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -351,7 +352,7 @@ std::optional<QDateTime> ParseDisplayDateTime(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    static const QStringList formats = {QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+    static const QStringList formats = {QLatin1String(SqlDialect::StoredDateTimeFormat),
                                         QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
                                         QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
                                         QStringLiteral("yyyy-MM-dd HH:mm"),
@@ -359,7 +360,7 @@ std::optional<QDateTime> ParseDisplayDateTime(const QString& text) {
                                         QStringLiteral("yyyy-M-d H:m"),
                                         QStringLiteral("yyyy/M/d H:m:s"),
                                         QStringLiteral("yyyy/M/d H:m"),
-                                        QStringLiteral("yyyy-MM-dd"),
+                                        QLatin1String(SqlDialect::StoredDateFormat),
                                         QStringLiteral("yyyy-M-d"),
                                         QStringLiteral("yyyy/M/d"),
                                         QStringLiteral("yyyy.M.d")};

@@ -1,5 +1,7 @@
 #include "exchange/readers/SheetTable.h"
 
+#include "core/SqlDialect.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -30,9 +32,9 @@ QString SheetTable::cellText(const QVariant& value) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(QLatin1String(SqlDialect::StoredDateFormat));
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return value.toDateTime().toString(QLatin1String(SqlDialect::StoredDateTimeFormat));
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));
     default:
