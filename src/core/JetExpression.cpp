@@ -128,194 +128,224 @@ class Parser {
 public:
     explicit Parser(QList<Token> tokens) : m_t(std::move(tokens)) {}
 
-    QString parseAll() {
-        QString e = orExpr();
-        if (peek().kind != Token::End)
-            throw ParseError();
-        return e;
-    }
+    QString parseAll();
 
 private:
     const Token& peek() const { return m_t[m_pos]; }
     Token take() { return m_t[m_pos++]; }
-    bool word(const char* w) const {
-        return peek().kind == Token::Word &&
-               peek().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
-    }
-    bool op(const char* o) const {
-        return peek().kind == Token::Op && peek().text == QLatin1String(o);
-    }
+    bool word(const char* w) const;
+    bool op(const char* o) const;
 
-    QString orExpr() {
-        QString l = andExpr();
-        while (word("or")) {
-            take();
-            l = QStringLiteral("(%1 OR %2)").arg(l, andExpr());
-        }
-        return l;
-    }
-    QString andExpr() {
-        QString l = notExpr();
-        while (word("and")) {
-            take();
-            l = QStringLiteral("(%1 AND %2)").arg(l, notExpr());
-        }
-        return l;
-    }
-    QString notExpr() {
-        if (word("not")) {
-            take();
-            return QStringLiteral("(NOT %1)").arg(notExpr());
-        }
-        return compare();
-    }
-    QString compare() {
-        QString l = concat();
-        for (;;) {
-            if (peek().kind == Token::Op &&
-                QStringList({"=", "<>", "<", ">", "<=", ">="}).contains(peek().text)) {
-                const QString o = take().text;
-                l = QStringLiteral("(%1 %2 %3)").arg(l, o, concat());
-            } else if (word("between")) {
-                take();
-                const QString low = concat();
-                if (!word("and"))
-                    throw ParseError();
-                take();
-                l = QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(l, low, concat());
-            } else if (word("like")) {
-                take();
-                l = QStringLiteral("(%1 LIKE %2)").arg(l, concat());
-            } else if (word("is")) {
-                take();
-                bool negate = false;
-                if (word("not")) {
-                    take();
-                    negate = true;
-                }
-                if (!word("null"))
-                    throw ParseError();
-                take();
-                l = QStringLiteral("(%1 IS %2NULL)")
-                        .arg(l, negate ? QStringLiteral("NOT ") : QString());
-            } else {
-                return l;
-            }
-        }
-    }
-    QString concat() {
-        QString l = additive();
-        while (op("&")) {
-            take();
-            l = QStringLiteral("jet_concat(%1, %2)").arg(l, additive());
-        }
-        return l;
-    }
-    QString additive() {
-        QString l = modulo();
-        while (op("+") || op("-")) {
-            const QString o = take().text;
-            const QString r = modulo();
-            l = o == QLatin1String("+") ? QStringLiteral("jet_add(%1, %2)").arg(l, r)
-                                        : QStringLiteral("(%1 - %2)").arg(l, r);
-        }
-        return l;
-    }
-    QString modulo() {
-        QString l = intDivision();
-        while (word("mod")) {
-            take();
-            l = QStringLiteral("(CAST(round(%1) AS INTEGER) % CAST(round(%2) AS INTEGER))")
-                    .arg(l, intDivision());
-        }
-        return l;
-    }
-    QString intDivision() {
-        QString l = multiplicative();
-        while (op("\\")) {
-            take();
-            l = QStringLiteral("(CAST(round(%1) AS INTEGER) / CAST(round(%2) AS INTEGER))")
-                    .arg(l, multiplicative());
-        }
-        return l;
-    }
-    QString multiplicative() {
-        QString l = unary();
-        while (op("*") || op("/")) {
-            const QString o = take().text;
-            const QString r = unary();
-            l = o == QLatin1String("*") ? QStringLiteral("(%1 * %2)").arg(l, r)
-                                        : QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(l, r);
-        }
-        return l;
-    }
-    QString unary() {
-        if (op("-")) {
-            take();
-            return QStringLiteral("(-%1)").arg(unary());
-        }
-        if (op("+")) {
-            take();
-            return unary();
-        }
-        return power();
-    }
-    QString power() {
-        QString l = primary();
-        while (op("^")) {
-            take();
-            l = QStringLiteral("pow(%1, %2)").arg(l, primary());
-        }
-        return l;
-    }
-    QString primary() {
-        const Token t = take();
-        switch (t.kind) {
-        case Token::Number:
-            return t.text;
-        case Token::String:
-            return sqlString(t.text);
-        case Token::Date:
-            return dateLiteral(t.text);
-        case Token::Name:
-            return t.text;
-        case Token::LParen: {
-            const QString e = orExpr();
-            if (take().kind != Token::RParen)
-                throw ParseError();
-            return QLatin1Char('(') + e + QLatin1Char(')');
-        }
-        case Token::Word: {
-            if (t.text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("NULL");
-            if (t.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("-1");
-            if (t.text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("0");
-            if (peek().kind != Token::LParen)
-                return t.text;
-            take();
-            QStringList args;
-            if (peek().kind != Token::RParen) {
-                args.append(orExpr());
-                while (peek().kind == Token::Comma) {
-                    take();
-                    args.append(orExpr());
-                }
-            }
-            if (take().kind != Token::RParen)
-                throw ParseError();
-            return SqlDialect::quoteIdentifier(t.text) + QLatin1Char('(') +
-                   args.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        default:
-            throw ParseError();
-        }
-    }
+    QString orExpr();
+    QString andExpr();
+    QString notExpr();
+    QString compare();
+    QString concat();
+    QString additive();
+    QString modulo();
+    QString intDivision();
+    QString multiplicative();
+    QString unary();
+    QString power();
+    QString primary();
 
     QList<Token> m_t;
     qsizetype m_pos = 0;
 };
+
+QString Parser::parseAll() {
+    QString e = orExpr();
+    if (peek().kind != Token::End)
+        throw ParseError();
+    return e;
+}
+
+bool Parser::word(const char* w) const {
+    return peek().kind == Token::Word &&
+           peek().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+}
+
+bool Parser::op(const char* o) const {
+    return peek().kind == Token::Op && peek().text == QLatin1String(o);
+}
+
+QString Parser::orExpr() {
+    QString l = andExpr();
+    while (word("or")) {
+        take();
+        l = QStringLiteral("(%1 OR %2)").arg(l, andExpr());
+    }
+    return l;
+}
+
+QString Parser::andExpr() {
+    QString l = notExpr();
+    while (word("and")) {
+        take();
+        l = QStringLiteral("(%1 AND %2)").arg(l, notExpr());
+    }
+    return l;
+}
+
+QString Parser::notExpr() {
+    if (word("not")) {
+        take();
+        return QStringLiteral("(NOT %1)").arg(notExpr());
+    }
+    return compare();
+}
+
+QString Parser::compare() {
+    QString l = concat();
+    for (;;) {
+        if (peek().kind == Token::Op &&
+            QStringList({"=", "<>", "<", ">", "<=", ">="}).contains(peek().text)) {
+            const QString o = take().text;
+            l = QStringLiteral("(%1 %2 %3)").arg(l, o, concat());
+        } else if (word("between")) {
+            take();
+            const QString low = concat();
+            if (!word("and"))
+                throw ParseError();
+            take();
+            l = QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(l, low, concat());
+        } else if (word("like")) {
+            take();
+            l = QStringLiteral("(%1 LIKE %2)").arg(l, concat());
+        } else if (word("is")) {
+            take();
+            bool negate = false;
+            if (word("not")) {
+                take();
+                negate = true;
+            }
+            if (!word("null"))
+                throw ParseError();
+            take();
+            l = QStringLiteral("(%1 IS %2NULL)")
+                    .arg(l, negate ? QStringLiteral("NOT ") : QString());
+        } else {
+            return l;
+        }
+    }
+}
+
+QString Parser::concat() {
+    QString l = additive();
+    while (op("&")) {
+        take();
+        l = QStringLiteral("jet_concat(%1, %2)").arg(l, additive());
+    }
+    return l;
+}
+
+QString Parser::additive() {
+    QString l = modulo();
+    while (op("+") || op("-")) {
+        const QString o = take().text;
+        const QString r = modulo();
+        l = o == QLatin1String("+") ? QStringLiteral("jet_add(%1, %2)").arg(l, r)
+                                    : QStringLiteral("(%1 - %2)").arg(l, r);
+    }
+    return l;
+}
+
+QString Parser::modulo() {
+    QString l = intDivision();
+    while (word("mod")) {
+        take();
+        l = QStringLiteral("(CAST(round(%1) AS INTEGER) % CAST(round(%2) AS INTEGER))")
+                .arg(l, intDivision());
+    }
+    return l;
+}
+
+QString Parser::intDivision() {
+    QString l = multiplicative();
+    while (op("\\")) {
+        take();
+        l = QStringLiteral("(CAST(round(%1) AS INTEGER) / CAST(round(%2) AS INTEGER))")
+                .arg(l, multiplicative());
+    }
+    return l;
+}
+
+QString Parser::multiplicative() {
+    QString l = unary();
+    while (op("*") || op("/")) {
+        const QString o = take().text;
+        const QString r = unary();
+        l = o == QLatin1String("*") ? QStringLiteral("(%1 * %2)").arg(l, r)
+                                    : QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(l, r);
+    }
+    return l;
+}
+
+QString Parser::unary() {
+    if (op("-")) {
+        take();
+        return QStringLiteral("(-%1)").arg(unary());
+    }
+    if (op("+")) {
+        take();
+        return unary();
+    }
+    return power();
+}
+
+QString Parser::power() {
+    QString l = primary();
+    while (op("^")) {
+        take();
+        l = QStringLiteral("pow(%1, %2)").arg(l, primary());
+    }
+    return l;
+}
+
+QString Parser::primary() {
+    const Token t = take();
+    switch (t.kind) {
+    case Token::Number:
+        return t.text;
+    case Token::String:
+        return sqlString(t.text);
+    case Token::Date:
+        return dateLiteral(t.text);
+    case Token::Name:
+        return t.text;
+    case Token::LParen: {
+        const QString e = orExpr();
+        if (take().kind != Token::RParen)
+            throw ParseError();
+        return QLatin1Char('(') + e + QLatin1Char(')');
+    }
+    case Token::Word: {
+        if (t.text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("NULL");
+        if (t.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("-1");
+        if (t.text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("0");
+        if (peek().kind != Token::LParen)
+            return t.text;
+        take();
+        QStringList args;
+        if (peek().kind != Token::RParen) {
+            args.append(orExpr());
+            while (peek().kind == Token::Comma) {
+                take();
+                args.append(orExpr());
+            }
+        }
+        if (take().kind != Token::RParen)
+            throw ParseError();
+        return SqlDialect::quoteIdentifier(t.text) + QLatin1Char('(') +
+               args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    default:
+        throw ParseError();
+    }
+}
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 int g_depth = 0;
@@ -21,12 +23,9 @@ SqlSavepoint::SqlSavepoint() : m_name(QStringLiteral("sp%1").arg(++g_depth)) {
         throw AppError(QStringLiteral("数据库未连接"));
     }
     m_outermost = !SqlDialect::inTransaction(connMain());
-    try {
-        run(m_outermost ? SqlDialect::beginWriteSql() : QStringLiteral("SAVEPOINT ") + m_name);
-    } catch (...) {
-        --g_depth;
-        throw;
-    }
+    auto notOpened = qScopeGuard([] { --g_depth; });
+    run(m_outermost ? SqlDialect::beginWriteSql() : QStringLiteral("SAVEPOINT ") + m_name);
+    notOpened.dismiss();
     m_open = true;
 }
 
