@@ -2,49 +2,23 @@
 // menus and shortcuts, each built once when the window is made.
 #include "designer/TfrmFmtDsn.h"
 
-#include "core/AppPaths.h"
-#include "core/Prompter.h"
 #include "designer/DesignSurface.h"
-#include "designer/FontConvert.h"
-#include "designer/PrinterSetup.h"
-#include "designer/TAlignFrm.h"
-#include "designer/TFenBuFrm.h"
 #include "designer/TRuler.h"
-#include "designer/TfrmBarCodeProp.h"
-#include "designer/TfrmFmtGd.h"
-#include "designer/TfrmFmtLbl.h"
 #include "designer/TfrmImgBGHelp.h"
-#include "designer/TfrmPageFmt.h"
-#include "printing/print/TemplateJob.h"
-#include "printing/render/TfrmVchFmt.h"
-#include "printing/template/TemplateStore.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
-#include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QPageSetupDialog>
-#include <QPrinter>
-#include <QRandomGenerator>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cmath>
-#include <memory>
 
 namespace {
 
