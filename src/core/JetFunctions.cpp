@@ -3,7 +3,6 @@
 #include "core/SqlDialect.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
@@ -344,12 +343,7 @@ const Fn kFunctions[] = {
 } // namespace
 
 bool RegisterJetFunctions(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver())
-        return false;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
+    sqlite3* handle = SqlDialect::engineHandle(db);
     if (!handle)
         return false;
     for (const Fn& f : kFunctions) {
