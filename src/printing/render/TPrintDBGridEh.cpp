@@ -6,12 +6,11 @@
 #include "printing/barcode/BarcodePainter.h"
 #include "printing/render/ElementPainter.h"
 #include "printing/render/PagePlan.h"
+#include "printing/render/PictureCache.h"
 #include "printing/render/RunningSums.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/Template.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QVariant>
@@ -161,8 +160,8 @@ QImage fieldPicture(const DataSet& ds, int field) {
         ds.isEmpty() ? QByteArray() : ds.value(ds.recNo(), field).toByteArray();
     if (bytes.isEmpty())
         return QImage();
-    QImage image;
-    if (!image.loadFromData(bytes))
+    const QImage image = PictureCache::bytes(bytes);
+    if (image.isNull())
         throw AppError(QStringLiteral("无法解码图片：%1").arg(ds.field(field).displayLabel));
     return image;
 }
@@ -305,14 +304,10 @@ void TPrintDBGridEh::drawElements(ElementPainter& elements, const DeviceMapping&
                 data = BarcodePainter::sampleCode();
             elements.barcode(*barcode, map.rect(*barcode), data);
         } else if (const TemplatePicture* picture = e.picture()) {
-            if (picture->path.trimmed().isEmpty() || !QFileInfo::exists(picture->path))
-                continue;
-            QFile file(picture->path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(QStringLiteral("无法读取图片：%1").arg(picture->path));
-            QImage image;
-            if (!image.loadFromData(file.readAll()))
-                throw AppError(QStringLiteral("无法解码图片：%1").arg(picture->path));
+            QString error;
+            const QImage image = PictureCache::file(picture->path, &error);
+            if (!error.isEmpty())
+                throw AppError(error);
             elements.picture(map.rect(*picture), image);
         }
     }
