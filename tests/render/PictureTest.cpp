@@ -3,8 +3,11 @@
 #include "core/AppError.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +20,22 @@ QByteArray jpeg(const QColor& colour) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "JPG");
+    return bytes;
+}
+
+// A picture that does not compress: its bytes show in a PDF each time it is
+// embedded.
+QByteArray noisyPng() {
+    QImage img(160, 160, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, random.generate() | 0xff000000u);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -106,6 +125,60 @@ TEST(Pictures, AFileThatIsNoPictureStopsTheJob) {
     // A missing file is skipped.
     t.elements().front().picture()->path = dir.filePath(QStringLiteral("gone.jpg"));
     EXPECT_NO_THROW(render(t, nullptr));
+}
+
+// Each waybill on a page of its own, as a PDF; returns the file's size.
+qint64 pdfSize(const Template& t, DataSet* data, const QString& file) {
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        TfrmVchFmt form;
+        form.setTemplate(std::make_shared<Template>(t));
+        form.dataSet = data;
+        TPrintDBGridEh printer(form);
+        const QSize page(writer.width(), writer.height());
+        PrintTarget target = PrintTarget::forPage(page, 300, 300, [&writer] { writer.newPage(); });
+        QPainter painter(&writer);
+        printer.RenderJob(painter, target, QString(), false);
+    }
+    return QFileInfo(file).size();
+}
+
+TEST(Pictures, APdfEmbedsAPictureOnceWhateverTheNumberOfWaybills) {
+    QTemporaryDir dir;
+    const QByteArray picture = noisyPng();
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    {
+        QFile f(logo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture);
+    }
+    RenderDb db;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 20; ++i)
+        rows.append({i, picture}); // the same stamp kept with every waybill
+    auto one = db.table(QStringLiteral("one"), QStringLiteral("ID INTEGER, 印章 BLOB"), {rows[0]});
+    auto many = db.table(QStringLiteral("many"), QStringLiteral("ID INTEGER, 印章 BLOB"), rows);
+
+    // One waybill to a copy, as a grid of one row makes it.
+    Template t;
+    TemplatePicture element;
+    element.path = logo;
+    t.add(element);
+    t.add(MakeLabel(200, 20, 100, 100, QStringLiteral("印章")));
+    TemplateGrid grid;
+    grid.top = 200;
+    grid.bodyRowCount = 1;
+    grid.columns = {MakeColumn(QStringLiteral("号"), QStringLiteral("ID"), 60)};
+    grid.recomputeSize();
+    t.add(grid);
+    const qint64 single = pdfSize(t, one.get(), dir.filePath(QStringLiteral("one.pdf")));
+    const qint64 twenty = pdfSize(t, many.get(), dir.filePath(QStringLiteral("many.pdf")));
+    // The pictures are most of a page; a page of its own costs a few hundred
+    // bytes more.
+    ASSERT_GT(single, 40 * 1024);
+    EXPECT_LT(twenty, single + 20 * 1024);
 }
 
 TEST(FormulaErrors, SyntaxErrorPrintsAndOtherErrorsStopTheJob) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <exception>
 #include <functional>
 
@@ -18,6 +19,16 @@ public:
 private:
     QStringList m_lines;
 };
+
+// The entries of the counts and sums in a SumList: a field's page and
+// running sums are the prefix + its display label, the page and running
+// counts the prefix alone.
+namespace SumPrefix {
+inline constexpr QStringView ByPage = u"SumByPage@";
+inline constexpr QStringView ByTotal = u"SumByTotal@";
+inline constexpr QStringView CountByPage = u"CountByPage@";
+inline constexpr QStringView CountByTotal = u"CountByTotal@";
+} // namespace SumPrefix
 
 // A syntax error of a formula; EvaluateFormula turns it into "#语法".
 class EFmlEval : public std::exception {

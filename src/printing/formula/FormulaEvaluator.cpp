@@ -4,10 +4,14 @@
 #include "core/ValueText.h"
 #include "printing/formula/ChineseNumerals.h"
 #include "printing/formula/FormulaErrors.h"
+#include "printing/formula/FormulaValue.h"
 #include "printing/formula/GbkText.h"
+#include "printing/formula/OperatorStack.h"
 
-#include <cmath>
-#include <vector>
+#include <algorithm>
+#include <optional>
+
+using namespace FormulaValue;
 
 namespace {
 
@@ -22,171 +26,13 @@ struct SumFunction {
     QStringView prefix;
 };
 constexpr SumFunction kSumFunctions[] = {
-    {u"SUMBYPAGE", u"SumByPage@"},     {u"XIAOJI", u"SumByPage@"},
-    {u"SUMBYTOTAL", u"SumByTotal@"},   {u"LEIJI", u"SumByTotal@"},
-    {u"COUNTBYPAGE", u"CountByPage@"}, {u"COUNTBYTOTAL", u"CountByTotal@"},
+    {u"SUMBYPAGE", SumPrefix::ByPage},        {u"XIAOJI", SumPrefix::ByPage},
+    {u"SUMBYTOTAL", SumPrefix::ByTotal},      {u"LEIJI", SumPrefix::ByTotal},
+    {u"COUNTBYPAGE", SumPrefix::CountByPage}, {u"COUNTBYTOTAL", SumPrefix::CountByTotal},
 };
 
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
-}
-
-[[noreturn]] void syntaxError() {
-    throw EFmlEval();
-}
-
-enum class Op {
-    End,
-    Paren,
-    SignPlus,
-    SignMinus,
-    Mul,
-    Div,
-    And,
-    Add,
-    Sub,
-    Or,
-    Eq,
-    EqEq,
-    Ne,
-    Lt,
-    Gt,
-    Le,
-    Ge
-};
-
-int level(Op op) {
-    switch (op) {
-    case Op::Mul:
-    case Op::Div:
-    case Op::And:
-        return 1;
-    case Op::SignPlus:
-    case Op::SignMinus:
-    case Op::Add:
-    case Op::Sub:
-    case Op::Or:
-        return 2;
-    case Op::End:
-    case Op::Paren:
-        return 100;
-    default:
-        return 3;
-    }
-}
-
-const QString& trueText() {
-    static const QString t = QStringLiteral("'TRUE");
-    return t;
-}
-
-const QString& falseText() {
-    static const QString f = QStringLiteral("'FALSE");
-    return f;
-}
-
-QString boolText(bool b) {
-    return b ? trueText() : falseText();
-}
-bool isString(const QString& v) {
-    return v.startsWith(u'\'');
-}
-QString marked(const QString& v) {
-    return isString(v) ? v : QLatin1Char('\'') + v;
-}
-QStringView unmarked(const QString& v) {
-    return isString(v) ? QStringView(v).mid(1) : QStringView(v);
-}
-bool isBlank(QStringView s) {
-    return s.trimmed().isEmpty();
-}
-
-DecimalNumber numberOf(QStringView text) {
-    std::optional<DecimalNumber> d = DecimalNumber::parse(text);
-    if (!d)
-        syntaxError();
-    return *d;
-}
-
-QString arithmetic(long double v) {
-    if (!std::isfinite(v))
-        FormulaErrors::overflow();
-    return DecimalNumber::fromLongDouble(v).toArithmeticText();
-}
-
-// Truth for '&' and '|': a text that is neither a truth value nor a number
-// is false.
-bool truth(const QString& v) {
-    if (isString(v))
-        return unmarked(v).compare(u"TRUE", Qt::CaseInsensitive) == 0;
-    const std::optional<DecimalNumber> d = DecimalNumber::parse(v);
-    return d && !d->isZero();
-}
-
-QString binary(Op op, const QString& l, const QString& r) {
-    if (op == Op::And)
-        return boolText(truth(l) && truth(r));
-    if (op == Op::Or)
-        return boolText(truth(l) || truth(r));
-    if (isString(l) && isString(r)) {
-        const QStringView a = unmarked(l), b = unmarked(r);
-        switch (op) {
-        case Op::Add:
-            FormulaErrors::checkResultLength(a.size() + b.size());
-            return QString(l).append(b);
-        case Op::Sub:
-            FormulaErrors::checkResultLength(a.size() + 1 + b.size());
-            return b.isEmpty() ? l : QString(l).append(u'-').append(b);
-        case Op::Eq:
-            return boolText(a.startsWith(b));
-        case Op::EqEq:
-            return boolText(a == b);
-        case Op::Ne:
-            return boolText(a != b);
-        case Op::Lt:
-            return boolText(GbkText::compare(a, b) < 0);
-        case Op::Gt:
-            return boolText(GbkText::compare(a, b) > 0);
-        case Op::Le:
-            return boolText(GbkText::compare(a, b) <= 0);
-        case Op::Ge:
-            return boolText(GbkText::compare(a, b) >= 0);
-        default:
-            break; // '*' and '/' multiply the texts as numbers
-        }
-    }
-    const long double x = numberOf(unmarked(l)).toLongDouble();
-    const long double y = numberOf(unmarked(r)).toLongDouble();
-    switch (op) {
-    case Op::Add:
-        return arithmetic(x + y);
-    case Op::Sub:
-        return arithmetic(x - y);
-    case Op::Mul:
-        return arithmetic(x * y);
-    case Op::Div:
-        return y == 0 ? QStringLiteral("0") : arithmetic(x / y);
-    case Op::Eq:
-    case Op::EqEq:
-        return boolText(x == y);
-    case Op::Ne:
-        return boolText(x != y);
-    case Op::Lt:
-        return boolText(x < y);
-    case Op::Gt:
-        return boolText(x > y);
-    case Op::Le:
-        return boolText(x <= y);
-    default:
-        return boolText(x >= y);
-    }
-}
-
-QString sign(Op op, const QString& v) {
-    if (isString(v))
-        return v;
-    const long double x = numberOf(v).toLongDouble();
-    return arithmetic(op == Op::SignMinus ? -x : x);
 }
 
 // Index of the ')' closing the '(' at `open`, stepping over quoted literals;
@@ -252,202 +98,154 @@ private:
 
 } // namespace
 
+// What is read but not yet handed to the stack: a name or number, a quoted
+// literal, or a function call with its arguments unevaluated.
+struct FormulaEvaluator::Token {
+    enum class Kind { None, Text, Literal, Call } kind = Kind::None;
+    QString text;
+
+    bool isText() const { return kind == Kind::Text && !isBlank(text); }
+    bool isClosed() const { return kind == Kind::Literal || kind == Kind::Call; }
+};
+
+namespace {
+
+// The operator starting at `pos`, which then stands on its last character.
+std::optional<FormulaOp> operatorAt(QStringView s, qsizetype& pos) {
+    const QChar next = pos + 1 < s.size() ? s[pos + 1] : QChar();
+    const auto two = [&](FormulaOp op) {
+        ++pos;
+        return op;
+    };
+    switch (s[pos].unicode()) {
+    case u'+':
+        return FormulaOp::Add;
+    case u'-':
+        return FormulaOp::Sub;
+    case u'*':
+        return FormulaOp::Mul;
+    case u'/':
+        return FormulaOp::Div;
+    case u'&':
+        return FormulaOp::And;
+    case u'|':
+        return FormulaOp::Or;
+    case u'<':
+        if (next == u'=')
+            return two(FormulaOp::Le);
+        return next == u'>' ? two(FormulaOp::Ne) : FormulaOp::Lt;
+    case u'>':
+        return next == u'=' ? two(FormulaOp::Ge) : FormulaOp::Gt;
+    case u'=':
+        return next == u'=' ? two(FormulaOp::EqEq) : FormulaOp::Eq;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The literal whose opening apostrophe is at `pos`, marked as a string value,
+// a doubled apostrophe standing for one; `pos` ends on the closing one.
+QString quotedLiteral(QStringView s, qsizetype& pos) {
+    QString text(1, u'\'');
+    qsizetype i = pos + 1;
+    for (;;) {
+        if (i >= s.size())
+            syntaxError(); // unterminated literal
+        if (s[i] == u'\'') {
+            if (i + 1 >= s.size() || s[i + 1] != u'\'')
+                break;
+            ++i;
+        }
+        text += s[i++];
+    }
+    pos = i;
+    return text;
+}
+
+} // namespace
+
 QString FormulaEvaluator::argument(QStringView s, qsizetype& pos, bool* endedAtComma) {
     if (endedAtComma)
         *endedAtComma = false;
-    std::vector<Op> ops{Op::End};
-    std::vector<QString> values;
-    bool expectOperand = true;
-    bool signAllowed = true;
-    enum class Pending { None, Text, Literal, Call } kind = Pending::None;
-    QString pending;
-
-    auto reduce = [&] {
-        const Op op = ops.back();
-        ops.pop_back();
-        if (op == Op::SignPlus || op == Op::SignMinus) {
-            if (values.empty())
-                syntaxError();
-            values.back() = sign(op, values.back());
-            return;
-        }
-        if (values.size() < 2)
-            syntaxError();
-        QString right = std::move(values.back());
-        values.pop_back();
-        values.back() = binary(op, values.back(), right);
-    };
-    auto flush = [&] {
-        if (kind == Pending::None)
-            return;
-        if (kind == Pending::Text && isBlank(pending)) {
-            pending.clear();
-            kind = Pending::None;
-            return;
-        }
-        if (!expectOperand)
-            syntaxError(); // two operands in a row
-        QString value;
-        if (kind == Pending::Literal)
-            value = std::move(pending);
-        else if (kind == Pending::Call)
-            value = call(pending);
-        else
-            value = operand(pending.trimmed());
-        values.push_back(std::move(value));
-        pending.clear();
-        kind = Pending::None;
-        expectOperand = false;
-        signAllowed = false;
-    };
-    auto pushOperator = [&](Op op) {
-        flush();
-        if (expectOperand) {
-            if (signAllowed && (op == Op::Add || op == Op::Sub)) {
-                ops.push_back(op == Op::Add ? Op::SignPlus : Op::SignMinus);
-                signAllowed = false;
-                return;
-            }
-            syntaxError();
-        }
-        while (level(ops.back()) <= level(op))
-            reduce();
-        ops.push_back(op);
-        expectOperand = true;
-        signAllowed = false;
-    };
-    auto peek = [&](qsizetype i) { return i < s.size() ? s[i] : QChar(); };
-
-    const qsizetype n = s.size();
-    while (pos < n) {
-        const QChar c = s[pos];
-        switch (c.unicode()) {
-        case u'\r':
-        case u'\n':
-            ++pos;
-            continue;
-        case u'+':
-            pushOperator(Op::Add);
-            break;
-        case u'-':
-            pushOperator(Op::Sub);
-            break;
-        case u'*':
-            pushOperator(Op::Mul);
-            break;
-        case u'/':
-            pushOperator(Op::Div);
-            break;
-        case u'&':
-            pushOperator(Op::And);
-            break;
-        case u'|':
-            pushOperator(Op::Or);
-            break;
-        case u'<':
-            if (peek(pos + 1) == u'=' || peek(pos + 1) == u'>') {
-                pushOperator(peek(pos + 1) == u'=' ? Op::Le : Op::Ne);
-                ++pos;
-            } else {
-                pushOperator(Op::Lt);
-            }
-            break;
-        case u'>':
-            if (peek(pos + 1) == u'=') {
-                pushOperator(Op::Ge);
-                ++pos;
-            } else {
-                pushOperator(Op::Gt);
-            }
-            break;
-        case u'=':
-            if (peek(pos + 1) == u'=') {
-                pushOperator(Op::EqEq);
-                ++pos;
-            } else {
-                pushOperator(Op::Eq);
-            }
-            break;
-        case u')':
-            flush();
-            if (expectOperand)
-                syntaxError(); // "()", "(2+)", "(-)"
-            while (ops.back() != Op::Paren) {
-                if (ops.back() == Op::End)
-                    syntaxError();
-                reduce();
-            }
-            ops.pop_back();
-            break;
-        case u'(':
-            if (kind == Pending::Text && !isBlank(pending)) {
-                const qsizetype close = matchingParen(s, pos);
-                if (close < 0)
-                    syntaxError();
-                pending = pending.trimmed() + QLatin1Char('(');
-                pending += s.mid(pos + 1, close - pos - 1);
-                kind = Pending::Call;
-                pos = close;
-            } else {
-                if (kind == Pending::Literal || kind == Pending::Call || !expectOperand)
-                    syntaxError(); // "(a)(b)", "'a'(b)"
-                pending.clear();
-                kind = Pending::None;
-                ops.push_back(Op::Paren);
-                signAllowed = true;
-            }
-            break;
-        case u'\'': {
-            if (kind == Pending::Literal || kind == Pending::Call ||
-                (kind == Pending::Text && !isBlank(pending)))
-                syntaxError();
-            QString text(1, u'\'');
-            qsizetype i = pos + 1;
-            for (;;) {
-                if (i >= n)
-                    syntaxError(); // unterminated literal
-                if (s[i] == u'\'') {
-                    if (peek(i + 1) != u'\'')
-                        break;
-                    ++i;
-                }
-                text += s[i++];
-            }
-            pending = std::move(text);
-            kind = Pending::Literal;
-            pos = i;
-            break;
-        }
-        case u',':
-            flush();
+    OperatorStack stack;
+    Token token;
+    while (pos < s.size()) {
+        if (s[pos] == u',') {
             ++pos;
             if (endedAtComma)
                 *endedAtComma = true;
-            goto finished;
-        default:
-            if (kind == Pending::Literal || kind == Pending::Call) {
-                if (!c.isSpace())
-                    syntaxError(); // "'a'b", "f(x)y"
-            } else {
-                pending += c;
-                kind = Pending::Text;
-            }
             break;
         }
+        read(s, pos, token, stack);
         ++pos;
     }
-finished:
-    flush();
-    if (expectOperand)
-        syntaxError();
-    while (ops.back() != Op::End) {
-        if (ops.back() == Op::Paren)
+    flush(token, stack);
+    return stack.result();
+}
+
+void FormulaEvaluator::read(QStringView s, qsizetype& pos, Token& token, OperatorStack& stack) {
+    const QChar c = s[pos];
+    if (c == u'\r' || c == u'\n')
+        return;
+    if (const std::optional<FormulaOp> op = operatorAt(s, pos)) {
+        flush(token, stack);
+        stack.pushOperator(*op);
+    } else if (c == u')') {
+        flush(token, stack);
+        stack.closeParen();
+    } else if (c == u'(') {
+        openParen(s, pos, token, stack);
+    } else if (c == u'\'') {
+        if (token.isClosed() || token.isText())
             syntaxError();
-        reduce();
+        token = Token{Token::Kind::Literal, quotedLiteral(s, pos)};
+    } else if (token.isClosed()) {
+        if (!c.isSpace())
+            syntaxError(); // "'a'b", "f(x)y"
+    } else {
+        token.text += c;
+        token.kind = Token::Kind::Text;
     }
-    if (values.size() != 1)
-        syntaxError();
-    return std::move(values.front());
+}
+
+// After a name the parenthesis opens a call, taken whole to be evaluated
+// argument by argument; otherwise it opens a group.
+void FormulaEvaluator::openParen(QStringView s, qsizetype& pos, Token& token,
+                                 OperatorStack& stack) {
+    if (token.isText()) {
+        const qsizetype close = matchingParen(s, pos);
+        if (close < 0)
+            syntaxError();
+        token.text = token.text.trimmed() + QLatin1Char('(');
+        token.text += s.mid(pos + 1, close - pos - 1);
+        token.kind = Token::Kind::Call;
+        pos = close;
+        return;
+    }
+    if (token.isClosed())
+        syntaxError(); // "'a'(b)", "f(a)(b)"
+    token = Token();
+    stack.openParen();
+}
+
+void FormulaEvaluator::flush(Token& token, OperatorStack& stack) {
+    if (token.kind == Token::Kind::None)
+        return;
+    if (token.kind == Token::Kind::Text && isBlank(token.text)) {
+        token = Token();
+        return;
+    }
+    if (!stack.expectsOperand())
+        syntaxError(); // two operands in a row
+    QString value;
+    if (token.kind == Token::Kind::Literal)
+        value = std::move(token.text);
+    else if (token.kind == Token::Kind::Call)
+        value = call(token.text);
+    else
+        value = operand(token.text.trimmed());
+    stack.pushOperand(std::move(value));
+    token = Token();
 }
 
 void FormulaEvaluator::skipArgument(QStringView s, qsizetype& pos) {
@@ -486,124 +284,170 @@ QString FormulaEvaluator::operand(const QString& text) {
     syntaxError();
 }
 
+namespace {
+
+// The arguments of one call, read one at a time as its function needs them
+// (IF and CASE skip the ones they do not choose).
+struct CallArgs {
+    FormulaEvaluator& evaluator;
+    const FormulaContext& context;
+    QString name; // upper case
+    QStringView args;
+    qsizetype pos = 0;
+
+    QString next() { return evaluator.argument(args, pos); }
+    void skip() { FormulaEvaluator::skipArgument(args, pos); }
+    bool restBlank() const { return isBlank(args.mid(pos)); }
+    DecimalNumber nextNumber() { return numberOf(unmarked(next())); }
+    // The text after the arguments read so far, as written.
+    QStringView rest() const { return args.mid(pos); }
+    QString formatted(QString text) const {
+        ApplyDisplayFormat(text, context.displayFormat);
+        return marked(text);
+    }
+};
+
+QString callIf(CallArgs& a) {
+    const QString condition = a.next();
+    if (!isString(condition) && !DecimalNumber::isNumber(condition))
+        syntaxError();
+    if (!truth(condition))
+        a.skip();
+    return a.next();
+}
+
+QString callCase(CallArgs& a) {
+    const QString none = QStringLiteral("'");
+    long long index = leadingInteger(unmarked(a.next()));
+    if (index < 0)
+        return none;
+    for (; index > 0; --index) {
+        if (a.restBlank())
+            return none;
+        a.skip();
+    }
+    return a.restBlank() ? none : marked(a.next());
+}
+
+QString callLevel(CallArgs& a) {
+    const long double x = a.nextNumber().toLongDouble();
+    int count = 0;
+    bool stopped = false;
+    while (!a.restBlank()) {
+        const long double threshold = a.nextNumber().toLongDouble();
+        if (!stopped && threshold <= x)
+            ++count;
+        else
+            stopped = true;
+    }
+    return QLatin1Char('\'') + QString::number(count);
+}
+
+QString callRound(CallArgs& a) {
+    const DecimalNumber x = a.nextNumber().roundedToSignificant(18);
+    long long digits = a.restBlank() ? 0 : leadingInteger(unmarked(a.next()));
+    digits = std::clamp<long long>(digits, -100000, 4);
+    return a.formatted(x.roundedToPlaces(int(digits)).toArithmeticText());
+}
+
+QString callMaxMin(CallArgs& a) {
+    const bool max = a.name == u"MAX";
+    DecimalNumber best;
+    long double bestValue = 0;
+    bool any = false;
+    while (!a.restBlank()) {
+        const DecimalNumber d = a.nextNumber();
+        const long double v = d.toLongDouble();
+        if (!any || (max ? v > bestValue : v < bestValue)) {
+            best = d;
+            bestValue = v;
+            any = true;
+        }
+    }
+    return a.formatted(best.toArithmeticText());
+}
+
+QString callSmallToBig(CallArgs& a) {
+    QString text = unmarked(a.next()).toString();
+    ApplyDisplayFormat(text, a.context.displayFormat);
+    return marked(ChineseNumerals::smallToBig(text, a.context.dataOnly));
+}
+
+// The counts and sums read the engine's entry named by the whole argument
+// text, as written.
+QString sumEntry(const CallArgs& a, QStringView prefix) {
+    const QString key = prefix.toString() + literal(a.args);
+    return a.formatted(a.context.sumList ? a.context.sumList->value(key) : QString());
+}
+
+QString callSpacer(CallArgs& a) {
+    QString text = unmarked(a.next()).toString();
+    ApplyDisplayFormat(text, a.context.displayFormat);
+    const QStringView written = a.rest().trimmed();
+    const QStringView separator =
+        written.size() >= 2 ? written.mid(1, written.size() - 2) : QStringView();
+    // Measured before building: the joined text may be far too long.
+    if (!text.isEmpty())
+        FormulaErrors::checkResultLength(text.size() + (text.size() - 1) * separator.size());
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = GbkText::charLength(text, i);
+        if (i > 0)
+            out += separator;
+        out += QStringView(text).mid(i, len);
+        i += len;
+    }
+    return marked(out);
+}
+
+QString callSubstr(CallArgs& a) {
+    const QString text = unmarked(a.next()).toString();
+    const QStringView rest = a.rest();
+    const qsizetype comma = rest.indexOf(u',');
+    const long long start = integerArgument(comma < 0 ? rest : rest.left(comma));
+    const long long length = integerArgument(comma < 0 ? QStringView() : rest.mid(comma + 1));
+    return marked(GbkText::substring(text, start, length));
+}
+
+QString callDateToChi(CallArgs& a) {
+    const QString date = unmarked(a.next()).toString();
+    return marked(ChineseNumerals::dateToChinese(date, literal(a.rest())));
+}
+
+// The functions of the formula language besides the counts and sums.
+struct Function {
+    QStringView name;
+    QString (*evaluate)(CallArgs&);
+};
+constexpr Function kFunctions[] = {
+    {u"IF", callIf},
+    {u"CASE", callCase},
+    {u"LEVEL", callLevel},
+    {u"ROUND", callRound},
+    {u"MAX", callMaxMin},
+    {u"MIN", callMaxMin},
+    {u"SMALLTOBIG", callSmallToBig},
+    {u"SPACER", callSpacer},
+    {u"SUBSTR", callSubstr},
+    {u"DATETOCHI", callDateToChi},
+};
+
+} // namespace
+
+// Any other name is the caller's: the resolver gets the call text without
+// its closing parenthesis.
 QString FormulaEvaluator::call(const QString& callText) {
     DepthGuard guard(m_depth);
     const qsizetype open = callText.indexOf(u'(');
-    const QString name = callText.left(open).trimmed().toUpper();
-    const QStringView args = QStringView(callText).mid(open + 1);
-    qsizetype pos = 0;
-    auto next = [&] { return argument(args, pos); };
-    auto restBlank = [&] { return isBlank(args.mid(pos)); };
-    auto nextNumber = [&] { return numberOf(unmarked(next())); };
-    auto formatted = [&](QString text) {
-        ApplyDisplayFormat(text, m_context.displayFormat);
-        return marked(text);
-    };
-    auto sum = [&](QStringView prefix) {
-        const QString key = prefix.toString() + literal(args);
-        return formatted(m_context.sumList ? m_context.sumList->value(key) : QString());
-    };
-
-    if (name == u"IF") {
-        const QString condition = next();
-        bool chosen = false;
-        if (isString(condition))
-            chosen = truth(condition);
-        else if (DecimalNumber::isNumber(condition))
-            chosen = truth(condition);
-        else
-            syntaxError();
-        if (!chosen)
-            skipArgument(args, pos);
-        return next();
-    }
-    if (name == u"CASE") {
-        long long index = leadingInteger(unmarked(next()));
-        if (index < 0)
-            return QStringLiteral("'");
-        for (; index > 0; --index) {
-            if (restBlank())
-                return QStringLiteral("'");
-            skipArgument(args, pos);
-        }
-        if (restBlank())
-            return QStringLiteral("'");
-        return marked(next());
-    }
-    if (name == u"LEVEL") {
-        const long double x = nextNumber().toLongDouble();
-        int count = 0;
-        bool stopped = false;
-        while (!restBlank()) {
-            const long double threshold = nextNumber().toLongDouble();
-            if (!stopped && threshold <= x)
-                ++count;
-            else
-                stopped = true;
-        }
-        return QLatin1Char('\'') + QString::number(count);
-    }
-    if (name == u"ROUND") {
-        const DecimalNumber x = nextNumber().roundedToSignificant(18);
-        long long digits = restBlank() ? 0 : leadingInteger(unmarked(next()));
-        digits = std::clamp<long long>(digits, -100000, 4);
-        return formatted(x.roundedToPlaces(int(digits)).toArithmeticText());
-    }
-    if (name == u"MAX" || name == u"MIN") {
-        const bool max = name == u"MAX";
-        DecimalNumber best;
-        long double bestValue = 0;
-        bool any = false;
-        while (!restBlank()) {
-            const DecimalNumber d = nextNumber();
-            const long double v = d.toLongDouble();
-            if (!any || (max ? v > bestValue : v < bestValue)) {
-                best = d;
-                bestValue = v;
-                any = true;
-            }
-        }
-        return formatted(best.toArithmeticText());
-    }
-    if (name == u"SMALLTOBIG") {
-        QString text = unmarked(next()).toString();
-        ApplyDisplayFormat(text, m_context.displayFormat);
-        return marked(ChineseNumerals::smallToBig(text, m_context.dataOnly));
+    CallArgs args{*this, m_context, callText.left(open).trimmed().toUpper(),
+                  QStringView(callText).mid(open + 1)};
+    for (const Function& f : kFunctions) {
+        if (args.name == f.name)
+            return f.evaluate(args);
     }
     for (const SumFunction& f : kSumFunctions) {
-        if (name == f.name)
-            return sum(f.prefix);
-    }
-    if (name == u"SPACER") {
-        QString text = unmarked(next()).toString();
-        ApplyDisplayFormat(text, m_context.displayFormat);
-        const QStringView written = args.mid(pos).trimmed();
-        const QStringView separator =
-            written.size() >= 2 ? written.mid(1, written.size() - 2) : QStringView();
-        // Measured before building: the joined text may be far too long.
-        if (!text.isEmpty())
-            FormulaErrors::checkResultLength(text.size() + (text.size() - 1) * separator.size());
-        QString out;
-        for (qsizetype i = 0; i < text.size();) {
-            const qsizetype len = GbkText::charLength(text, i);
-            if (i > 0)
-                out += separator;
-            out += QStringView(text).mid(i, len);
-            i += len;
-        }
-        return marked(out);
-    }
-    if (name == u"SUBSTR") {
-        const QString text = unmarked(next()).toString();
-        const QStringView rest = args.mid(pos);
-        const qsizetype comma = rest.indexOf(u',');
-        const long long start = integerArgument(comma < 0 ? rest : rest.left(comma));
-        const long long length = integerArgument(comma < 0 ? QStringView() : rest.mid(comma + 1));
-        return marked(GbkText::substring(text, start, length));
-    }
-    if (name == u"DATETOCHI") {
-        const QString date = unmarked(next()).toString();
-        return marked(ChineseNumerals::dateToChinese(date, literal(args.mid(pos))));
+        if (args.name == f.name)
+            return sumEntry(args, f.prefix);
     }
     if (m_context.resolver && *m_context.resolver)
         return marked((*m_context.resolver)(callText.trimmed(), QString()));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+class OperatorStack;
+
 // What every step of an evaluation sees, handed unchanged into the
 // arguments of nested function calls.
 struct FormulaContext {
@@ -36,6 +38,13 @@ public:
     static void skipArgument(QStringView text, qsizetype& pos);
 
 private:
+    struct Token;
+    // Takes the character at `pos` (or the operator or literal starting
+    // there, leaving `pos` on its last character).
+    void read(QStringView text, qsizetype& pos, Token& token, OperatorStack& stack);
+    void openParen(QStringView text, qsizetype& pos, Token& token, OperatorStack& stack);
+    // Hands a finished operand to the stack.
+    void flush(Token& token, OperatorStack& stack);
     QString operand(const QString& text);
     QString call(const QString& callText);
 

@@ -1,6 +1,7 @@
 #include "printing/render/ElementPainter.h"
 
 #include "printing/barcode/BarcodePainter.h"
+#include "printing/render/GridLayout.h"
 #include "printing/render/PrintFonts.h"
 #include "printing/template/Template.h"
 
@@ -83,17 +84,6 @@ void useTextStyle(QPainter& p, const QFont& font, const QColor& color) {
     if (p.font() != font)
         p.setFont(font);
     p.setPen(color);
-}
-
-int columnWidth(const TemplateGridColumn& c) {
-    return std::max(0, c.width);
-}
-
-int sumWidths(const TemplateGrid& grid) {
-    int sum = 0;
-    for (const TemplateGridColumn& c : grid.columns)
-        sum += columnWidth(c);
-    return sum;
 }
 
 } // namespace
@@ -208,18 +198,23 @@ int ElementPainter::columnSets(const TemplateGrid& grid) {
     return std::max(1, grid.columnsCount);
 }
 
-QRect ElementPainter::gridCell(const TemplateGrid& grid, int column, int set, int row) const {
-    const int sets = columnSets(grid);
-    const double total = sumWidths(grid);
-    int before = 0;
-    for (int i = 0; i < column; ++i)
-        before += columnWidth(grid.columns[size_t(i)]);
-    const double w = columnWidth(grid.columns[size_t(column)]);
-    const double left = grid.left + (set * total + before) / sets;
-    const double right = grid.left + (set * total + before + w) / sets;
-    const double top = grid.top + grid.bodyRowTop(row);
+const GridLayout& ElementPainter::layout(const TemplateGrid& grid) const {
+    if (m_layoutGrid != &grid || !m_layout) {
+        m_layout = std::make_shared<const GridLayout>(grid);
+        m_layoutGrid = &grid;
+    }
+    return *m_layout;
+}
+
+QRect ElementPainter::span(double left, double right, double top, double bottom) const {
     return QRect(QPoint(m_map.x(left), m_map.y(top)),
-                 QPoint(m_map.rightEdge(right), m_map.bottomEdge(top + grid.bodyRowHeight)));
+                 QPoint(m_map.rightEdge(right), m_map.bottomEdge(bottom)));
+}
+
+QRect ElementPainter::gridCell(const TemplateGrid& grid, int column, int set, int row) const {
+    const GridLayout& l = layout(grid);
+    const double top = l.bodyRowTop(row);
+    return span(l.columnX(set, column), l.columnX(set, column + 1), top, top + grid.bodyRowHeight);
 }
 
 void ElementPainter::gridCellText(const TemplateGrid& grid, int column, const QRect& cell,
@@ -241,87 +236,45 @@ void ElementPainter::title(const QRect& cell, int align, const QString& text) {
 }
 
 void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
-    const int sets = columnSets(grid);
-    const double total = sumWidths(grid);
-    const int titleRows = grid.titleRows();
-    const double th = grid.titleRowHeight;
+    gridTitles(grid);
+    if (grid.printGridLine || m_design)
+        gridLines(grid, bodyRows);
+}
+
+// A single title fills both title rows; a double title has its upper title
+// over its own column, a group's over all of the group's columns.
+void ElementPainter::gridTitles(const TemplateGrid& grid) {
+    const GridLayout& l = layout(grid);
     const double top = grid.top;
-    const double mid = top + th;
-    const double bodyTop = top + titleRows * th;
-    const double bottom = bodyTop + double(bodyRows) * grid.bodyRowHeight;
-    const int n = int(grid.columns.size());
-    const auto colX = [&](int set, double cumulative) {
-        return grid.left + (set * total + cumulative) / sets;
-    };
-    const auto cell = [&](double l, double r, double t, double b) {
-        return QRect(QPoint(m_map.x(l), m_map.y(t)),
-                     QPoint(m_map.rightEdge(r), m_map.bottomEdge(b)));
-    };
-
-    // Groups of double titles: [first, last] column index and the title.
-    struct Group {
-        int first, last;
-        QString title;
-    };
-    std::vector<Group> groups;
-    if (titleRows == 2) {
-        std::optional<Group> open;
-        for (int i = 0; i < n; ++i) {
-            const TemplateGridColumn& c = grid.columns[size_t(i)];
-            if (c.clmFlag == ColumnKind::GroupMember && open) {
-                open->last = i;
-                continue;
-            }
-            if (open)
-                groups.push_back(*open);
-            open.reset();
-            if (c.clmFlag == ColumnKind::GroupStart || c.clmFlag == ColumnKind::GroupMember)
-                open = Group{i, i, c.auxCap};
-        }
-        if (open)
-            groups.push_back(*open);
-    }
-    const auto groupOf = [&](int column) -> const Group* {
-        for (const Group& g : groups) {
-            if (column >= g.first && column <= g.last)
-                return &g;
-        }
-        return nullptr;
-    };
-
+    const double mid = top + grid.titleRowHeight;
+    const double bodyTop = l.bodyRowTop(1);
     m_painter.save();
     m_painter.setFont(deviceFont(grid.titleFont, m_map.scaleY, m_painter.device()));
     m_painter.setPen(grid.titleFont.qcolor());
-    for (int s = 0; s < sets; ++s) {
-        double cum = 0;
-        for (int i = 0; i < n; ++i) {
+    for (int s = 0; s < l.columnSets(); ++s) {
+        for (int i = 0; i < l.columnCount(); ++i) {
             const TemplateGridColumn& c = grid.columns[size_t(i)];
-            const double l = colX(s, cum);
-            const double r = colX(s, cum + columnWidth(c));
-            cum += columnWidth(c);
+            const double left = l.columnX(s, i), right = l.columnX(s, i + 1);
             const int align = int(horizontal(c.capAlign));
-            if (titleRows == 1 || c.clmFlag == ColumnKind::SingleTitle) {
-                title(cell(l, r, top, bodyTop), align, c.caption);
+            if (l.titleRows() == 1 || c.clmFlag == ColumnKind::SingleTitle) {
+                title(span(left, right, top, bodyTop), align, c.caption);
                 continue;
             }
-            title(cell(l, r, mid, bodyTop), align, c.caption);
+            title(span(left, right, mid, bodyTop), align, c.caption);
             if (c.clmFlag == ColumnKind::DoubleTitle)
-                title(cell(l, r, top, mid), align, c.auxCap);
+                title(span(left, right, top, mid), align, c.auxCap);
         }
-        for (const Group& g : groups) {
-            double before = 0, width = 0;
-            for (int i = 0; i < g.first; ++i)
-                before += columnWidth(grid.columns[size_t(i)]);
-            for (int i = g.first; i <= g.last; ++i)
-                width += columnWidth(grid.columns[size_t(i)]);
-            title(cell(colX(s, before), colX(s, before + width), top, mid), int(Qt::AlignHCenter),
-                  g.title);
-        }
+        for (const GridLayout::Group& g : l.groups())
+            title(span(l.columnX(s, g.first), l.columnX(s, g.last + 1), top, mid),
+                  int(Qt::AlignHCenter), g.title);
     }
     m_painter.restore();
+}
 
-    if (!grid.printGridLine && !m_design)
-        return;
+// The frame, the line under each group's upper title, a line over every body
+// row and the column lines, which stop at a group's upper title inside it.
+void ElementPainter::gridLines(const TemplateGrid& grid, int bodyRows) {
+    const GridLayout& l = layout(grid);
     m_painter.save();
     m_painter.setPen(grid.printGridLine
                          ? QPen(Qt::black, m_map.lineWidth, Qt::SolidLine, Qt::SquareCap)
@@ -329,37 +282,28 @@ void ElementPainter::gridFrame(const TemplateGrid& grid, int bodyRows) {
     m_painter.setBrush(Qt::NoBrush);
     const int xl = m_map.x(grid.left);
     const int xr = m_map.rightEdge(grid.left + grid.computedWidth());
-    const int yt = m_map.y(top);
-    const int yb = m_map.bottomEdge(bottom);
+    const int yt = m_map.y(grid.top);
+    const int ym = m_map.y(grid.top + grid.titleRowHeight);
+    const int yb = m_map.bottomEdge(l.bodyRowTop(bodyRows + 1));
     line(xl, yt, xr, yt);
     line(xl, yb, xr, yb);
     line(xl, yt, xl, yb);
     line(xr, yt, xr, yb);
-    for (int s = 0; s < sets; ++s) {
-        for (const Group& g : groups) {
-            double before = 0, width = 0;
-            for (int i = 0; i < g.first; ++i)
-                before += columnWidth(grid.columns[size_t(i)]);
-            for (int i = g.first; i <= g.last; ++i)
-                width += columnWidth(grid.columns[size_t(i)]);
-            line(m_map.x(colX(s, before)), m_map.y(mid), m_map.x(colX(s, before + width)),
-                 m_map.y(mid));
-        }
+    for (int s = 0; s < l.columnSets(); ++s) {
+        for (const GridLayout::Group& g : l.groups())
+            line(m_map.x(l.columnX(s, g.first)), ym, m_map.x(l.columnX(s, g.last + 1)), ym);
     }
     for (int r = 1; r <= bodyRows; ++r) {
-        const int y = m_map.y(bodyTop + double(r - 1) * grid.bodyRowHeight);
+        const int y = m_map.y(l.bodyRowTop(r));
         line(xl, y, xr, y);
     }
-    for (int s = 0; s < sets; ++s) {
-        double cum = 0;
-        for (int i = 0; i < n; ++i) {
-            cum += columnWidth(grid.columns[size_t(i)]);
-            if (s == sets - 1 && i == n - 1)
+    for (int s = 0; s < l.columnSets(); ++s) {
+        for (int i = 0; i < l.columnCount(); ++i) {
+            if (s == l.columnSets() - 1 && i == l.columnCount() - 1)
                 break;
-            const Group* g = groupOf(i);
-            const bool insideGroup = g && i < g->last;
-            const int x = m_map.x(colX(s, cum));
-            line(x, m_map.y(insideGroup ? mid : top), x, yb);
+            const GridLayout::Group* g = l.groupOf(i);
+            const int x = m_map.x(l.columnX(s, i + 1));
+            line(x, g && i < g->last ? ym : yt, x, yb);
         }
     }
     m_painter.restore();

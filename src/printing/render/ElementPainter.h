@@ -4,7 +4,9 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
+class GridLayout;
 class QPainter;
 struct TemplateBox;
 struct TemplateLabel;
@@ -74,10 +76,18 @@ public:
 
 private:
     void line(int x1, int y1, int x2, int y2);
+    // The device rectangle of a span of template coordinates.
+    QRect span(double left, double right, double top, double bottom) const;
+    // The layout of `grid`, worked out on first use by this painter.
+    const GridLayout& layout(const TemplateGrid& grid) const;
+    void gridTitles(const TemplateGrid& grid);
+    void gridLines(const TemplateGrid& grid, int bodyRows);
     void labelOutline(const TemplateLabel& label, const QRect& rect);
     void title(const QRect& cell, int align, const QString& text);
 
     QPainter& m_painter;
     DeviceMapping m_map;
     bool m_design = false;
+    mutable const TemplateGrid* m_layoutGrid = nullptr;
+    mutable std::shared_ptr<const GridLayout> m_layout;
 };

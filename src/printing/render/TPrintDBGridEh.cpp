@@ -5,25 +5,18 @@
 #include "core/ValueText.h"
 #include "printing/barcode/BarcodePainter.h"
 #include "printing/render/ElementPainter.h"
-#include "printing/render/PrintFonts.h"
+#include "printing/render/PagePlan.h"
+#include "printing/render/PictureCache.h"
+#include "printing/render/RunningSums.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/Template.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QVariant>
 #include <cmath>
-#include <optional>
 
 namespace {
-
-const QString kSumByPage = QStringLiteral("SumByPage@");
-const QString kSumByTotal = QStringLiteral("SumByTotal@");
-const QString kCountByPage = QStringLiteral("CountByPage@");
-const QString kCountByTotal = QStringLiteral("CountByTotal@");
 
 // Margins agree when they differ by no more than this many centimetres
 // (0.001 cm plus the rounding of the stored four decimals).
@@ -31,35 +24,6 @@ constexpr double kMarginTolerance = 0.001 + 0.00001;
 
 int roundHalfUp(double v) {
     return int(std::lround(v));
-}
-
-int ceilDiv(int n, int d) {
-    return d <= 0 ? 0 : (n + d - 1) / d;
-}
-
-void resetEntries(SumList& list, const QStringList& prefixes) {
-    QStringList names;
-    for (const QString& line : list.lines()) {
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        for (const QString& prefix : prefixes) {
-            if (name.startsWith(prefix, Qt::CaseInsensitive))
-                names << name;
-        }
-    }
-    for (const QString& name : names)
-        list.setValue(name, QStringLiteral("0"));
-}
-
-void addTo(SumList& list, const QString& name, double amount) {
-    const double now = list.value(name).toDouble() + amount;
-    list.setValue(name, QString::number(now, 'g', 15));
-}
-
-QImage decodePicture(const QByteArray& bytes, const QString& what) {
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
-        throw AppError(QStringLiteral("无法解码图片：%1").arg(what));
-    return image;
 }
 
 } // namespace
@@ -189,220 +153,137 @@ int pictureFieldFor(const DataSet* ds, const QString& formula) {
     return -1;
 }
 
-// Whether any element reads the counts and sums; keeping them costs every
-// record a pass over all fields, wasted on a template that prints none.
-bool usesSums(const Template& tmpl) {
-    for (const TemplateElement& e : tmpl.elements()) {
-        if (const TemplateLabel* label = e.label(); label && FormulaUsesSums(label->formula))
-            return true;
-        if (const TemplateBarcode* code = e.barcode(); code && FormulaUsesSums(code->formula))
-            return true;
-        if (const TemplateGrid* grid = e.grid()) {
-            for (const TemplateGridColumn& c : grid->columns) {
-                if (FormulaUsesSums(c.fml))
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool isSummable(const DataSet::Field& f) {
-    switch (f.type.id()) {
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime:
-    case QMetaType::QByteArray:
-    case QMetaType::Bool:
-        return false;
-    default:
-        return true;
-    }
+// The picture in a picture field of the current record; a null image for an
+// empty field.
+QImage fieldPicture(const DataSet& ds, int field) {
+    const QByteArray bytes =
+        ds.isEmpty() ? QByteArray() : ds.value(ds.recNo(), field).toByteArray();
+    if (bytes.isEmpty())
+        return QImage();
+    const QImage image = PictureCache::bytes(bytes);
+    if (image.isNull())
+        throw AppError(QStringLiteral("无法解码图片：%1").arg(ds.field(field).displayLabel));
+    return image;
 }
 
 } // namespace
 
 int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
                                    const QString& groupField) {
-    TfrmVchFmt& form = m_form;
-    const Template* tmpl = form.tmpl();
+    const Template* tmpl = m_form.tmpl();
     if (!tmpl)
         return 0;
-    DataSet* ds = form.dataSet && form.dataSet->isActive() ? form.dataSet : nullptr;
-    const int count = ds ? ds->recordCount() : 0;
-    const bool empty = count == 0;
-    const bool design = form.FMode == 3;
-
-    const TemplateGrid* grid = tmpl->firstGrid();
-    const int sets = grid ? ElementPainter::columnSets(*grid) : 1;
-    const bool autoRows = grid && grid->bodyRowCount <= 0;
-    int bodyRows = grid ? grid->bodyRowCount : 0;
-    if (autoRows && !empty)
-        bodyRows = int(std::lround(double(count) / sets + 0.4));
-    bodyRows = std::max(1, bodyRows);
-    // Records one copy of the grid holds: every body row carries one record
-    // per column set.
-    const int perCopy = bodyRows * sets;
-
-    int groupColumn = -1;
-    if (ds && !groupField.trimmed().isEmpty() && !design) {
-        groupColumn = ds->fieldIndex(groupField.trimmed());
-        if (groupColumn < 0)
-            throw AppError(QStringLiteral("找不到分组字段“%1”。").arg(groupField.trimmed()));
-    }
-    const bool grouping = groupColumn >= 0;
-    const auto groupValue = [&](int row) { return ds->value(row, groupColumn).toString(); };
-    const auto runLength = [&](int row) {
-        int end = row + 1;
-        while (end < count && groupValue(end) == groupValue(row))
-            ++end;
-        return end - row;
-    };
-
-    form.pageNumber = 1;
-    if (!grid) {
-        form.pageCount = 1;
-    } else if (grouping) {
-        form.pageCount = 0;
-        for (int row = 0; row < count;) {
-            const int run = runLength(row);
-            form.pageCount += ceilDiv(run, perCopy);
-            row += run;
-        }
-    } else {
-        form.pageCount = empty ? 1 : ceilDiv(count, perCopy);
-    }
-
-    struct SumField {
-        int column;
-        QString byPage, byTotal;
-    };
-    std::vector<SumField> sumFields;
-    const bool sums = usesSums(*tmpl);
-    form.sumList.clear();
-    if (sums) {
-        form.sumList.setValue(kCountByPage, QStringLiteral("0"));
-        form.sumList.setValue(kCountByTotal, QStringLiteral("0"));
-    }
-    if (ds && sums) {
-        for (int i = 0; i < ds->fieldCount(); ++i) {
-            const DataSet::Field& f = ds->field(i);
-            if (!f.visible)
-                continue;
-            form.sumList.setValue(kSumByPage + f.displayLabel, QStringLiteral("0"));
-            form.sumList.setValue(kSumByTotal + f.displayLabel, QStringLiteral("0"));
-            if (isSummable(f))
-                sumFields.push_back({i, kSumByPage + f.displayLabel, kSumByTotal + f.displayLabel});
-        }
-    }
-    const auto accumulate = [&](int row) {
-        if (!sums)
-            return;
-        addTo(form.sumList, kCountByPage, 1);
-        addTo(form.sumList, kCountByTotal, 1);
-        for (const SumField& f : sumFields) {
-            const QVariant v = ds->value(row, f.column);
-            if (v.isNull())
-                continue;
-            bool ok = false;
-            const double d = v.toString().trimmed().toDouble(&ok);
-            if (!ok)
-                continue;
-            addTo(form.sumList, f.byPage, d);
-            addTo(form.sumList, f.byTotal, d);
-        }
-    };
-
-    const auto startPage = [&] {
-        painter.setPen(QPen(Qt::black, m_lineWidth));
-        painter.setBrush(QBrush(Qt::white, Qt::NoBrush));
-    };
+    const PagePlan plan(*tmpl, m_form.dataSet, groupField, m_form.FMode == 3);
+    RunningSums sums(m_form.sumList, *tmpl, plan.data());
+    m_form.pageNumber = 1;
+    m_form.pageCount = plan.copyCount();
     m_sheets = 1;
     setSlot(1);
-    startPage();
+    startSheet(painter);
 
     int row = 0;
     int copies = 0;
-    std::optional<QString> lastGroup;
     for (;;) {
-        const DeviceMapping map{m_scaleX, m_scaleY, m_pageRect.left(), m_slotTop, m_lineWidth};
-        ElementPainter elements(painter, map);
-
-        if (grid && grouping && !empty) {
-            const QString value = groupValue(row);
-            if (!lastGroup || *lastGroup != value) {
-                lastGroup = value;
-                form.classPageNumber = 1;
-                form.classPageCount = ceilDiv(runLength(row), perCopy);
-                if (sums)
-                    resetEntries(form.sumList, {kSumByTotal, kCountByTotal});
-            } else {
-                ++form.classPageNumber;
-            }
-        } else {
-            form.classPageNumber = form.pageNumber;
-            form.classPageCount = form.pageCount;
-        }
-        if (sums)
-            resetEntries(form.sumList, {kSumByPage, kCountByPage});
-
-        int printedRows = 0;
-        if (!empty) {
-            const int firstRow = row;
-            bool stop = false;
-            while (row < count && !stop) {
-                if (grid) {
-                    const int r = printedRows + 1;
-                    if (r > bodyRows)
-                        break;
-                    const double rowBottom = grid->top + grid->bodyRowTop(r) + grid->bodyRowHeight;
-                    if (map.bottomEdge(rowBottom) > m_slotBottom)
-                        break;
-                    printedRows = r;
-                }
-                for (int s = 0; s < sets; ++s) {
-                    ds->moveTo(row);
-                    accumulate(row);
-                    if (grid)
-                        drawGridRow(elements, *grid, s, printedRows);
-                    ++row;
-                    if (grouping && row < count && groupValue(row) != groupValue(row - 1))
-                        stop = true;
-                    if (stop || row >= count)
-                        break;
-                }
-            }
-            if (row == firstRow)
-                throw AppError(QStringLiteral("数据表格的第一行已超出页面底部，无法打印。"));
-            // Labels show the last record placed on this copy.
-            ds->moveTo(row - 1);
-        }
-
-        if (grid && !empty) {
-            for (const TemplateElement& e : tmpl->elements()) {
-                if (const TemplateGrid* g = e.grid())
-                    elements.gridFrame(*g, g == grid ? (autoRows ? printedRows : bodyRows)
-                                                     : std::max(0, g->bodyRowCount));
-            }
-        }
-
-        drawElements(elements, map, grid, printedRows);
+        numberCopy(plan, row, sums);
+        row = drawCopy(painter, plan, row, sums);
         ++copies;
-
-        if (empty || row >= count)
-            break;
-        if (m_slot + 1 > m_copies) {
-            if (target.newPage)
-                target.newPage();
-            ++m_sheets;
-            setSlot(1);
-            startPage();
-        } else {
-            setSlot(m_slot + 1);
-        }
-        ++form.pageNumber;
+        if (plan.empty() || row >= plan.recordCount())
+            return copies;
+        advance(painter, target);
     }
-    return copies;
+}
+
+void TPrintDBGridEh::startSheet(QPainter& painter) const {
+    painter.setPen(QPen(Qt::black, m_lineWidth));
+    painter.setBrush(QBrush(Qt::white, Qt::NoBrush));
+}
+
+// A copy of a group counts its pages ("分类页号") within the group, and the
+// group's first copy starts the running sums afresh; without groups they are
+// the job's page numbers.
+void TPrintDBGridEh::numberCopy(const PagePlan& plan, int row, RunningSums& sums) {
+    if (plan.grid() && plan.grouping() && !plan.empty()) {
+        if (row == 0 || plan.groupStartsAt(row)) {
+            m_form.classPageNumber = 1;
+            m_form.classPageCount = plan.groupCopyCount(row);
+            sums.startGroup();
+        } else {
+            ++m_form.classPageNumber;
+        }
+    } else {
+        m_form.classPageNumber = m_form.pageNumber;
+        m_form.classPageCount = m_form.pageCount;
+    }
+    sums.startPage();
+}
+
+int TPrintDBGridEh::drawCopy(QPainter& painter, const PagePlan& plan, int row, RunningSums& sums) {
+    const DeviceMapping map{m_scaleX, m_scaleY, m_pageRect.left(), m_slotTop, m_lineWidth};
+    ElementPainter elements(painter, map);
+    int placedRows = 0;
+    if (!plan.empty()) {
+        const int firstRow = row;
+        placedRows = placeRecords(elements, map, plan, row, sums);
+        if (row == firstRow)
+            throw AppError(QStringLiteral("数据表格的第一行已超出页面底部，无法打印。"));
+        // Labels show the last record placed on this copy.
+        plan.data()->moveTo(row - 1);
+        for (const TemplateElement& e : m_form.tmpl()->elements()) {
+            if (const TemplateGrid* g = e.grid(); g && plan.grid())
+                elements.gridFrame(*g, g == plan.grid() ? plan.framedRows(placedRows)
+                                                        : std::max(0, g->bodyRowCount));
+        }
+    }
+    drawElements(elements, map, plan.grid(), placedRows);
+    return row;
+}
+
+// Fills the grid's body rows from `row` on, one record per column set, while
+// they fit in the copy's slot and its group lasts (without a grid the copy
+// takes every record). Returns the body rows filled; `row` ends after the
+// last record placed.
+int TPrintDBGridEh::placeRecords(ElementPainter& elements, const DeviceMapping& map,
+                                 const PagePlan& plan, int& row, RunningSums& sums) {
+    DataSet& ds = *plan.data();
+    const TemplateGrid* grid = plan.grid();
+    int placedRows = 0;
+    while (row < plan.recordCount()) {
+        if (grid) {
+            if (placedRows + 1 > plan.bodyRows())
+                break;
+            const double rowBottom =
+                grid->top + grid->bodyRowTop(placedRows + 1) + grid->bodyRowHeight;
+            if (map.bottomEdge(rowBottom) > m_slotBottom)
+                break;
+            ++placedRows;
+        }
+        for (int set = 0; set < plan.columnSets(); ++set) {
+            ds.moveTo(row);
+            sums.add(ds, row);
+            if (grid)
+                drawGridRow(elements, *grid, set, placedRows);
+            ++row;
+            if (row >= plan.recordCount())
+                return placedRows;
+            if (plan.groupStartsAt(row))
+                return placedRows;
+        }
+    }
+    return placedRows;
+}
+
+// The next copy goes into the next slot of the sheet, or onto a new sheet.
+void TPrintDBGridEh::advance(QPainter& painter, PrintTarget& target) {
+    if (m_slot + 1 > m_copies) {
+        if (target.newPage)
+            target.newPage();
+        ++m_sheets;
+        setSlot(1);
+        startSheet(painter);
+    } else {
+        setSlot(m_slot + 1);
+    }
+    ++m_form.pageNumber;
 }
 
 void TPrintDBGridEh::drawElements(ElementPainter& elements, const DeviceMapping& map,
@@ -423,12 +304,11 @@ void TPrintDBGridEh::drawElements(ElementPainter& elements, const DeviceMapping&
                 data = BarcodePainter::sampleCode();
             elements.barcode(*barcode, map.rect(*barcode), data);
         } else if (const TemplatePicture* picture = e.picture()) {
-            if (picture->path.trimmed().isEmpty() || !QFileInfo::exists(picture->path))
-                continue;
-            QFile file(picture->path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(QStringLiteral("无法读取图片：%1").arg(picture->path));
-            elements.picture(map.rect(*picture), decodePicture(file.readAll(), picture->path));
+            QString error;
+            const QImage image = PictureCache::file(picture->path, &error);
+            if (!error.isEmpty())
+                throw AppError(error);
+            elements.picture(map.rect(*picture), image);
         }
     }
 }
@@ -441,9 +321,7 @@ void TPrintDBGridEh::drawGridRow(ElementPainter& elements, const TemplateGrid& g
         const QRect cell = elements.gridCell(grid, c, set, bodyRow);
         const int pictureField = pictureFieldFor(ds, column.fml);
         if (pictureField >= 0) {
-            const QByteArray bytes = ds->value(ds->recNo(), pictureField).toByteArray();
-            if (!bytes.isEmpty())
-                elements.picture(cell, decodePicture(bytes, ds->field(pictureField).displayLabel));
+            elements.picture(cell, fieldPicture(*ds, pictureField));
             continue;
         }
         const QString value = ValueText::shown(m_form.evaluate(column.fml, QString()), column.pic);
@@ -457,10 +335,7 @@ void TPrintDBGridEh::drawLabel(ElementPainter& elements, const TemplateLabel& la
     DataSet* ds = m_form.dataSet;
     const int pictureField = pictureFieldFor(ds, label.formula);
     if (pictureField >= 0) {
-        const QByteArray bytes =
-            ds->isEmpty() ? QByteArray() : ds->value(ds->recNo(), pictureField).toByteArray();
-        if (!bytes.isEmpty())
-            elements.picture(rect, decodePicture(bytes, ds->field(pictureField).displayLabel));
+        elements.picture(rect, fieldPicture(*ds, pictureField));
         return;
     }
     const QString value =

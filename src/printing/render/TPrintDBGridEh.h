@@ -12,6 +12,8 @@
 
 class QPainter;
 class ElementPainter;
+class PagePlan;
+class RunningSums;
 struct DeviceMapping;
 class TfrmVchFmt;
 struct TemplateGrid;
@@ -25,17 +27,27 @@ struct MarginWriteBack {
     std::optional<double> leftMm;
 };
 
+// From a print button to the painter:
+//   TfrmBillList::btnPrintClick (打印, 预览, 设计)
+//   → WaybillPrinting::printEditor (stores the waybill being edited, picks
+//     the records and print variables)
+//   → PrintWithTemplate (refuses unsaved or empty data)
+//   → TSupComm::RunTemplate (loads the template into a TfrmVchFmt; a design
+//     run hands it to the registered designer and stops here)
+//   → TemplateJob::PrintTemplate / PreviewTemplate (printer or PDF set-up,
+//     paper check) → TemplateJob::render, once per part of the job
+//   → TPrintDBGridEh::RenderJob: page geometry, then RenderTemplate, which
+//     plans the copies (PagePlan), keeps the sums (RunningSums), places the
+//     records of each copy and draws it
+//   → ElementPainter (labels, grids, pictures; BarcodePainter for barcodes),
+//     which the designer's canvas (TemplateCanvasPainter) also draws with.
+//
 // The template printer: works out the page geometry of a job on a device
 // and renders the print form's template over its data set, one template copy
 // per record (or run of records with a grid), several copies per sheet.
 class TPrintDBGridEh {
 public:
     explicit TPrintDBGridEh(TfrmVchFmt& form);
-
-    TfrmVchFmt& Fmtfrm() { return m_form; }
-    TPageParams& PageParams() { return m_params; }
-    int copiesPerSheet() const { return m_copies; }
-    void setCopiesPerSheet(int copies);
 
     // Margins from the print form (millimetres ÷ 10), its copies per sheet
     // and the automatic-margin flag (page setting "AUTOPAGEMGN").
@@ -67,9 +79,6 @@ public:
     // Geometry of the current job, in device pixels.
     QRect pageRect() const { return m_pageRect; }
     int lineWidth() const { return m_lineWidth; }
-    double scaleX() const { return m_scaleX; }
-    double scaleY() const { return m_scaleY; }
-    int slot() const { return m_slot; }
     int slotTop() const { return m_slotTop; }
     int slotBottom() const { return m_slotBottom; }
     int sheetsPrinted() const { return m_sheets; }
@@ -78,8 +87,17 @@ public:
     static constexpr int kTemplateDpi = 96;
 
 private:
+    void setCopiesPerSheet(int copies);
     void setSlot(int slot);
     int slotTopOf(int slot) const;
+    // The steps of RenderTemplate: each copy is numbered, filled with its
+    // records and drawn, then the next one goes into the next slot.
+    void startSheet(QPainter& painter) const;
+    void numberCopy(const PagePlan& plan, int row, RunningSums& sums);
+    int drawCopy(QPainter& painter, const PagePlan& plan, int row, RunningSums& sums);
+    int placeRecords(ElementPainter& elements, const DeviceMapping& map, const PagePlan& plan,
+                     int& row, RunningSums& sums);
+    void advance(QPainter& painter, PrintTarget& target);
     // The labels, barcodes and pictures of one template copy.
     void drawElements(ElementPainter& elements, const DeviceMapping& map, const TemplateGrid* grid,
                       int printedRows);

@@ -2,39 +2,13 @@
 
 #include "printing/barcode/BarcodePainter.h"
 #include "printing/render/ElementPainter.h"
+#include "printing/render/PictureCache.h"
 #include "printing/template/Template.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Pictures are decoded once per file version: the canvas repaints on every
-// mouse move of a drag.
-QImage cachedPicture(const QString& path) {
-    struct Entry {
-        QDateTime modified;
-        QImage image;
-    };
-    static QHash<QString, Entry> cache;
-    const QFileInfo info(path);
-    if (path.trimmed().isEmpty() || !info.exists())
-        return QImage();
-    auto it = cache.find(path);
-    if (it == cache.end() || it->modified != info.lastModified()) {
-        if (cache.size() > 32)
-            cache.clear();
-        it = cache.insert(path, Entry{info.lastModified(), QImage(path)});
-    }
-    return it->image;
-}
-
-} // namespace
 
 void TemplateCanvasPainter::paint(QPainter& painter, const Template& tmpl, double zoom) {
     const int lineWidth = std::max(1, int(std::lround(zoom)));
@@ -53,7 +27,7 @@ void TemplateCanvasPainter::paint(QPainter& painter, const Template& tmpl, doubl
         } else if (const TemplateBarcode* barcode = e.barcode()) {
             elements.barcode(*barcode, map.rect(*barcode), BarcodePainter::sampleCode());
         } else if (const TemplatePicture* picture = e.picture()) {
-            elements.picture(map.rect(*picture), cachedPicture(picture->path));
+            elements.picture(map.rect(*picture), PictureCache::file(picture->path));
         }
     }
     painter.restore();
