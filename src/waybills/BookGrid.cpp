@@ -32,16 +32,16 @@ void BookGrid::applyColumns() {
         DataSet::Field& f = m_ds->field(i);
         f.visible = false;
         for (const Column& c : m_columns)
-            if (f.name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
+            if (f.name.compare(c.name, Qt::CaseInsensitive) == 0) {
                 f.visible = true;
-                f.displayLabel = QString::fromUtf8(c.caption);
+                f.displayLabel = c.caption;
             }
     }
     m_ds->notifyFieldsChanged();
     // The columns in the listed order, whatever the statement's order.
     QHeaderView* header = horizontalHeader();
     for (int i = 0; i < m_columns.size(); ++i) {
-        const int logical = m_model->columnOfField(QString::fromLatin1(m_columns.at(i).name));
+        const int logical = m_model->columnOfField(m_columns.at(i).name);
         if (logical < 0)
             continue;
         header->moveSection(header->visualIndex(logical), i);

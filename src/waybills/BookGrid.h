@@ -14,8 +14,8 @@ class BookGrid : public QTableView {
     Q_OBJECT
 public:
     struct Column {
-        const char* name;
-        const char* caption;
+        QString name;
+        QString caption;
         int width = 0; // pixels, 0 = fitted to the contents
     };
 

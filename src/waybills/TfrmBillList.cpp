@@ -269,6 +269,31 @@ QLineEdit* TfrmBillList::AddEdit(QWidget* parent, const QString& column, int max
     return e;
 }
 
+QPlainTextEdit* TfrmBillList::AddMemo(QWidget* parent, const QString& column) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QStringLiteral("dbMemo_") + column);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true);
+    memo->setFixedHeight(44);
+    memo->installEventFilter(this);
+    FieldBinder::bind(&m_editor.qryEdit(), column, memo);
+    m_entries.insert(column.toLower(), memo);
+    return memo;
+}
+
+// The group's columns at their places, each label left of its control,
+// made in the order the keys move through them.
+void TfrmBillList::AddBoxEntries(QWidget* box, QGridLayout* grid, WaybillColumns::Group group) {
+    for (const WaybillColumns::Column* c : WaybillColumns::inBox(group)) {
+        const WaybillColumns::Place& at = c->place;
+        grid->addWidget(NewLabel(box, c->label), at.row, at.column - 1);
+        QWidget* entry = c->entry == WaybillColumns::Entry::MemoEdit
+                             ? static_cast<QWidget*>(AddMemo(box, c->name))
+                             : AddEdit(box, c->name, c->length);
+        grid->addWidget(entry, at.row, at.column, 1, at.span);
+    }
+}
+
 QWidget* TfrmBillList::BuildHead(QWidget* page) {
     auto* head = new QWidget(page);
     head->setObjectName(QStringLiteral("pnlHead"));
@@ -316,7 +341,8 @@ QWidget* TfrmBillList::BuildHead(QWidget* page) {
 
     row->addSpacing(8);
     row->addWidget(new QLabel(QStringLiteral("单号"), head));
-    dbEditListNo = AddEdit(head, QStringLiteral("FNo"), 19);
+    dbEditListNo =
+        AddEdit(head, QStringLiteral("FNo"), WaybillColumns::find(QStringLiteral("FNo"))->length);
     dbEditListNo->setObjectName(QStringLiteral("dbEditListNo"));
     dbEditListNo->setToolTip(QStringLiteral("支持条码枪扫描"));
     dbEditListNo->setMinimumWidth(150);
@@ -355,22 +381,7 @@ QGroupBox* TfrmBillList::BuildSender(QWidget* page) {
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #0000c0;"));
     grid->addWidget(note, 1, 1, 1, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("地址")), 2, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromAdd"), 255), 2, 1, 1, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("始发地")), 3, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromCity"), 20), 3, 1);
-    grid->addWidget(NewLabel(box, QStringLiteral("单位名称")), 3, 2);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromUnit"), 255), 3, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("姓名")), 4, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromName"), 50), 4, 1);
-    grid->addWidget(NewLabel(box, QStringLiteral("电话")), 4, 2);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromUNMPhone"), 50), 4, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("手机")), 5, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromMPhone"), 50), 5, 1);
-    grid->addWidget(NewLabel(box, QStringLiteral("邮编")), 5, 2);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromZip"), 20), 5, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("发件备注")), 6, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("fromMemo"), 255), 6, 1, 1, 3);
+    AddBoxEntries(box, grid, WaybillColumns::Group::Sender);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return box;
@@ -390,24 +401,9 @@ QGroupBox* TfrmBillList::BuildRecipient(QWidget* page) {
                                  [this] { btnAddtoInfoClick(); }));
     buttons->addStretch(1);
     grid->addLayout(buttons, 0, 0, 1, 4);
-    grid->addWidget(NewLabel(box, QStringLiteral("客户ID")), 1, 0);
-    QLineEdit* client = AddEdit(box, QStringLiteral("clientID"), 50);
-    client->setToolTip(QStringLiteral("此处可输入客户淘宝ID或QQ号等，方便以后查询"));
-    grid->addWidget(client, 1, 1);
-    grid->addWidget(NewLabel(box, QStringLiteral("目的地")), 1, 2);
-    grid->addWidget(AddEdit(box, QStringLiteral("toCity"), 50), 1, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("地址")), 2, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("toAdd"), 255), 2, 1, 1, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("单位名称")), 3, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("toUnit"), 255), 3, 1, 1, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("姓名")), 4, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("toName"), 50), 4, 1);
-    grid->addWidget(NewLabel(box, QStringLiteral("电话")), 4, 2);
-    grid->addWidget(AddEdit(box, QStringLiteral("toUnMPhone"), 50), 4, 3);
-    grid->addWidget(NewLabel(box, QStringLiteral("手机")), 5, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("toMphone"), 50), 5, 1);
-    grid->addWidget(NewLabel(box, QStringLiteral("邮编")), 5, 2);
-    grid->addWidget(AddEdit(box, QStringLiteral("toZip"), 20), 5, 3);
+    AddBoxEntries(box, grid, WaybillColumns::Group::Recipient);
+    m_entries.value(QStringLiteral("clientid"))
+        ->setToolTip(QStringLiteral("此处可输入客户淘宝ID或QQ号等，方便以后查询"));
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(6, 1);
@@ -420,23 +416,7 @@ QGroupBox* TfrmBillList::BuildOther(QWidget* page) {
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(3);
-    grid->addWidget(NewLabel(box, QStringLiteral("内件说明")), 0, 0);
-    grid->addWidget(AddEdit(box, QStringLiteral("innerGoods"), 100), 0, 1, 1, 3);
-    int column = 0;
-    for (const char* name : {"FMemo", "FMemo2"}) {
-        const QString field = QString::fromLatin1(name);
-        grid->addWidget(NewLabel(box, WaybillColumns::caption(field)), 1, column);
-        auto* memo = new QPlainTextEdit(box);
-        memo->setObjectName(QStringLiteral("dbMemo_") + field);
-        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setTabChangesFocus(true);
-        memo->setFixedHeight(44);
-        memo->installEventFilter(this);
-        FieldBinder::bind(&m_editor.qryEdit(), field, memo);
-        m_entries.insert(field.toLower(), memo);
-        grid->addWidget(memo, 1, column + 1);
-        column += 2;
-    }
+    AddBoxEntries(box, grid, WaybillColumns::Group::Other);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return box;

@@ -14,6 +14,7 @@ class PopupComboBox;
 class QuickFillPane;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -65,6 +66,8 @@ private:
     QWidget* BuildBottom(QWidget* page);
     QWidget* BuildBrowsePage();
     QLineEdit* AddEdit(QWidget* parent, const QString& column, int maxLength = 0);
+    QPlainTextEdit* AddMemo(QWidget* parent, const QString& column);
+    void AddBoxEntries(QWidget* box, QGridLayout* grid, WaybillColumns::Group group);
     QPushButton* AddButton(QWidget* parent, const char* name, const QString& text,
                            std::function<void()> onClick);
 

@@ -7,6 +7,7 @@
 #include "waybills/BookGrid.h"
 #include "waybills/DataNavigator.h"
 #include "waybills/TfrmAddTotoInfo.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -62,16 +63,10 @@ TfrmtoInfo::TfrmtoInfo(QWidget* parent) : TfrmBase(parent) {
     });
     body->addWidget(m_listType);
     auto* right = new QVBoxLayout();
-    m_grid = new BookGrid(&m_qry,
-                          {{"toName", "姓名", 70},
-                           {"clientID", "客户ID"},
-                           {"toAdd", "地址", 220},
-                           {"toUnit", "单位名称"},
-                           {"toUnMPhone", "电话"},
-                           {"toMphone", "手机"},
-                           {"toZip", "邮编"},
-                           {"toCity", "目的地"}},
-                          this);
+    QList<BookGrid::Column> columns;
+    for (const WaybillColumns::Column* c : WaybillColumns::recipientBook())
+        columns.append({c->name, c->label, c->bookWidth});
+    m_grid = new BookGrid(&m_qry, columns, this);
     m_grid->setObjectName(QStringLiteral("gridEhtoInfo"));
     right->addWidget(m_grid, 1);
     right->addWidget(m_grid->footer());

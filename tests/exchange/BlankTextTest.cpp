@@ -1,11 +1,11 @@
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/TdmMain.h"
-#include "core/WaybillExchangeFile.h"
 #include "exchange/import/WaybillImport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "waybills/logic/WaybillEditor.h"
+#include "waybills/logic/WaybillExchangeFile.h"
 
 #include <QFile>
 #include <QSqlQuery>

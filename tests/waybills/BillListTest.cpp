@@ -183,6 +183,24 @@ TEST_F(BillListTest, KeyboardAloneEntersAWaybill) {
     EXPECT_TRUE(enabled("dbBBtnSave"));
 }
 
+// Shop keepers type a waybill with Enter between the boxes, in the order
+// their hands know: left to right, row by row, box by box.
+TEST_F(BillListTest, EnterWalksTheBoxesRowByRow) {
+    open();
+    edit("fromAdd")->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited.join(u','),
+              "dbEdit_fromAdd,dbEdit_fromCity,dbEdit_fromUnit,dbEdit_fromName,dbEdit_fromUNMPhone,"
+              "dbEdit_fromMPhone,dbEdit_fromZip,dbEdit_fromMemo,btntoInfo,btnAddtoInfo,"
+              "dbEdit_clientID,dbEdit_toCity,dbEdit_toAdd,dbEdit_toUnit,dbEdit_toName,"
+              "dbEdit_toUnMPhone,dbEdit_toMphone,dbEdit_toZip,dbEdit_innerGoods,dbMemo_FMemo,"
+              "dbMemo_FMemo2");
+}
+
 TEST_F(BillListTest, RecipientBookPickAndAdd) {
     ExecSQL("insert into toInfo(FType,toName,toAdd,toMphone,clientID) "
             "values('朋友','赵六','广州','137','tb_zl')");

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/ListChangeFlags.h"
 #include "waybills/logic/WaybillEditor.h"
+#include "waybills/logic/WaybillNumbering.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(IncBillNo, CountsOnTheTrailingDigitsKeepingTheirWidth) {
         {"SF9223372036854775806", "SF9223372036854775807"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(WaybillEditor::IncBillNo(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+        EXPECT_EQ(WaybillNumbering::IncBillNo(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 TEST_F(WaybillEditorTest, ProposalFollowsTheNumberingModeAndTheCompany) {

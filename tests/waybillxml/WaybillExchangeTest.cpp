@@ -4,10 +4,10 @@
 #include "core/RowsetXml.h"
 #include "core/SchemaUpgrade.h"
 #include "core/TdmMain.h"
-#include "core/WaybillExchangeFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "waybills/exchange/WaybillExchangeActions.h"
+#include "waybills/logic/WaybillExchangeFile.h"
 #include "widgets/TFrmGaugeBar.h"
 
 #include <QDir>

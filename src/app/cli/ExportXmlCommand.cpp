@@ -5,7 +5,7 @@
 
 #include "core/AppError.h"
 #include "core/TdmMain.h"
-#include "core/WaybillExchangeFile.h"
+#include "waybills/logic/WaybillExchangeFile.h"
 
 #include <QFileInfo>
 

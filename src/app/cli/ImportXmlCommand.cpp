@@ -6,7 +6,7 @@
 #include "core/AppError.h"
 #include "core/RowsetXml.h"
 #include "core/TdmMain.h"
-#include "core/WaybillExchangeFile.h"
+#include "waybills/logic/WaybillExchangeFile.h"
 
 namespace {
 

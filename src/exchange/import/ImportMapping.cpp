@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 
 namespace {
 const QString Section = QStringLiteral("valList");
@@ -36,11 +36,7 @@ QString ImportMapping::kindName(Kind kind) {
 }
 
 const QStringList& ImportMapping::columns() {
-    static const QStringList list =
-        QStringLiteral("shipType,FDate,FNo,fromName,fromAdd,fromUnit,fromUNMPhone,"
-                       "fromMPhone,fromZip,fromCity,toName,toAdd,toUnit,toUnMPhone,"
-                       "toMphone,toZip,toCity,innerGoods,FMemo,FMemo2,clientID")
-            .split(u',');
+    static const QStringList list = WaybillColumns::imported();
     return list;
 }
 

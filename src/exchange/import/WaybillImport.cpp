@@ -3,7 +3,8 @@
 #include "core/DataRoutines.h"
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
-#include "core/WaybillStore.h"
+#include "waybills/logic/WaybillColumns.h"
+#include "waybills/logic/WaybillStore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,27 +13,27 @@
 #include <QSqlRecord>
 
 namespace {
-const QStringList SenderColumns = {
-    QStringLiteral("fromName"),     QStringLiteral("fromAdd"), QStringLiteral("fromUnit"),
-    QStringLiteral("fromMPhone"),   QStringLiteral("fromZip"), QStringLiteral("fromCity"),
-    QStringLiteral("fromUNMPhone"),
-};
+// What an import takes from the default sender instead of the sheet.
+const QStringList& senderColumns() {
+    static const QStringList columns =
+        WaybillColumns::withRole(WaybillColumns::Address, WaybillColumns::Group::Sender);
+    return columns;
+}
 
-// A row none of whose recipient and goods items holds text is no waybill.
-const QStringList ContentColumns = {
-    QStringLiteral("toName"),     QStringLiteral("toAdd"),      QStringLiteral("toUnit"),
-    QStringLiteral("toUnMPhone"), QStringLiteral("toMphone"),   QStringLiteral("toZip"),
-    QStringLiteral("toCity"),     QStringLiteral("innerGoods"), QStringLiteral("FMemo"),
-    QStringLiteral("FMemo2"),     QStringLiteral("clientID"),
-};
+// A row none of whose order items (the recipient, the goods, the notes)
+// holds text is no waybill.
+const QStringList& contentColumns() {
+    static const QStringList columns = WaybillColumns::orderItems();
+    return columns;
+}
 
 QHash<QString, QString> defaultSender() {
     QHash<QString, QString> sender;
-    QSqlQuery q = OpenQuery(QStringLiteral("select ") + SenderColumns.join(u',') +
+    QSqlQuery q = OpenQuery(QStringLiteral("select ") + senderColumns().join(u',') +
                                 QStringLiteral(" from fromInfo where isDefault=?"),
                             {1});
     if (q.next()) {
-        for (const QString& column : SenderColumns)
+        for (const QString& column : senderColumns())
             sender.insert(column, q.value(column).toString());
     }
     return sender;
@@ -97,13 +98,13 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
             indexes << int(columns.indexOf(name));
         return indexes;
     };
-    const QList<int> senderIndexes = indexesOf(SenderColumns);
-    const QList<int> contentIndexes = indexesOf(ContentColumns);
+    const QList<int> senderIndexes = indexesOf(senderColumns());
+    const QList<int> contentIndexes = indexesOf(contentColumns());
     const int companyIndex = int(columns.indexOf(QStringLiteral("shipType")));
     const int dateIndex = int(columns.indexOf(QStringLiteral("FDate")));
     const int numberIndex = int(columns.indexOf(QStringLiteral("FNo")));
     const QList<int> postcodeIndexes =
-        indexesOf({QStringLiteral("fromZip"), QStringLiteral("toZip")});
+        indexesOf(WaybillColumns::withRole(WaybillColumns::Postcode));
     const bool numbered = mapping.isBlank(items.at(numberIndex));
 
     Result result;
@@ -132,7 +133,7 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
         }
         if (useDefaultSender) {
             for (int i = 0; i < senderIndexes.size(); ++i)
-                values[senderIndexes[i]] = sender.value(SenderColumns.at(i));
+                values[senderIndexes[i]] = sender.value(senderColumns().at(i));
         }
         bool empty = true;
         for (int i : contentIndexes)

@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/ValueText.h"
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/ExportGrid.h"
 #include "widgets/FillComboFromTable.h"

@@ -45,9 +45,10 @@ const QString kHelp = QStringLiteral(
     "　　　　　5、在标题栏目上单击鼠标左键，可以对选中列进行快速排序，并会显示出相应的箭头以指标"
     "当前排序方式（此排序方式对批量打印顺序不起作用）。");
 
+// The columns "显示发件人信息" shows: who sends and where from.
 const QStringList& senderColumns() {
-    static const QStringList columns{"fromName",     "fromAdd", "fromUnit", "fromMPhone",
-                                     "fromUNMPhone", "fromZip", "fromCity"};
+    static const QStringList columns =
+        WaybillColumns::withRole(WaybillColumns::Address, WaybillColumns::Group::Sender);
     return columns;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QHash>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 #include "widgets/DataSetModel.h"
 
 // A data set shown with the user-defined columns it carries: calculated

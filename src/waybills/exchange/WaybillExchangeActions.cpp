@@ -3,8 +3,8 @@
 #include "core/AppError.h"
 #include "core/Prompter.h"
 #include "core/RowsetXml.h"
-#include "core/WaybillExchangeFile.h"
 #include "waybills/browse/BrowsePage.h"
+#include "waybills/logic/WaybillExchangeFile.h"
 #include "widgets/TFrmGaugeBar.h"
 
 #include <QDir>

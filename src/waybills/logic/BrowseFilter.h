@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SqlCondition.h"
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QDate>
 #include <QList>

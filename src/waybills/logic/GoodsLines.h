@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QObject>
 

@@ -2,54 +2,26 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
-#include "core/IniFile.h"
-#include "core/JetExpression.h"
 #include "core/ListChangeFlags.h"
 #include "core/Prompter.h"
-#include "core/RepeatCheckDays.h"
 #include "core/Settings.h"
 #include "core/SqlCondition.h"
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
-#include "core/WaybillStore.h"
 #include "waybills/logic/OptionTable.h"
+#include "waybills/logic/StagedWaybill.h"
+#include "waybills/logic/WaybillNumbering.h"
+#include "waybills/logic/WaybillSaveChecks.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
-#include <limits>
 
 namespace {
 
-const QString kEditTable = QStringLiteral("expressList_Edit");
+const QString& kEditTable = StagedWaybill::Table;
 
 bool isBlank(const QVariant& v) {
     return v.toString().trimmed().isEmpty();
-}
-
-// Keeps the views of the editor still while the store walks the data sets.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(DataSet& ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsDisabled() { m_ds.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    DataSet& m_ds;
-};
-
-// The columns the user types free text into: every standard text column and
-// the user-defined text columns.
-QStringList textColumns(const QList<WaybillColumns::UserColumn>& userColumns) {
-    QStringList names;
-    for (const WaybillColumns::Column& c : WaybillColumns::standard())
-        if (c.entry != WaybillColumns::Entry::CompanyCombo &&
-            c.entry != WaybillColumns::Entry::DatePicker)
-            names << c.name;
-    for (const WaybillColumns::UserColumn& u : userColumns)
-        if (u.isText())
-            names << u.name;
-    return names;
 }
 
 } // namespace
@@ -332,8 +304,11 @@ void WaybillEditor::qryEditNewRecord() {
                 index = i;
         selectCompany(index);
     }
-    emit focusWanted(isBlank(m_edit.value("FNo")) ? QStringLiteral("FNo")
-                                                  : recipientColumns().constFirst());
+    // The number, else the first box of the recipient.
+    emit focusWanted(
+        isBlank(m_edit.value("FNo"))
+            ? QStringLiteral("FNo")
+            : WaybillColumns::inBox(WaybillColumns::Group::Recipient).constFirst()->name);
 }
 
 void WaybillEditor::qryEditBeforePost() {
@@ -346,13 +321,11 @@ void WaybillEditor::qryEditBeforePost() {
     const QTime now = QTime::currentTime();
     m_edit.setValue("FDate", QDateTime(m_date.isValid() ? m_date : QDate::currentDate(),
                                        QTime(now.hour(), now.minute(), now.second())));
-    bool hasRecipient = false;
-    cleanTexts(hasRecipient);
-    if (!hasRecipient &&
+    if (!WaybillSaveChecks::cleanTexts(m_edit, m_userColumns) &&
         !Prompter::current().ask(QStringLiteral("您没有录入任何收件人信息，确实要保存吗？"),
                                  QStringLiteral("询问")))
         throw Abort();
-    if (isInserting() && !repeatCheckPasses())
+    if (isInserting() && !WaybillSaveChecks::repeatCheckPasses(m_edit))
         throw Abort();
     // The staging row and the stored waybill reach the disk in one commit,
     // not one each: every commit waits for the disk twice. It starts only
@@ -367,173 +340,11 @@ void WaybillEditor::finishStoring() {
         storing->commit();
 }
 
-// Line breaks and full-width spaces come in with pasted text and would
-// break the printed form; the two notes keep their lines on purpose.
-void WaybillEditor::cleanTexts(bool& hasRecipient) {
-    for (const QString& name : textColumns(m_userColumns)) {
-        if (m_edit.fieldIndex(name) < 0)
-            continue;
-        const QVariant v = m_edit.value(name);
-        const bool memo = name.compare(QLatin1String("FMemo"), Qt::CaseInsensitive) == 0 ||
-                          name.compare(QLatin1String("FMemo2"), Qt::CaseInsensitive) == 0;
-        QString text = v.toString();
-        if (!memo && !v.isNull()) {
-            text.remove(u'\n').remove(u'\r').remove(QChar(0x3000));
-            text = text.trimmed();
-            if (text != v.toString())
-                m_edit.setValue(name, text);
-        }
-        if (name.startsWith(QLatin1String("to"), Qt::CaseInsensitive) && !text.trimmed().isEmpty())
-            hasRecipient = true;
-    }
-}
-
-bool WaybillEditor::repeatCheckPasses() {
-    const QString toName = m_edit.value("toName").toString();
-    const QString clientID = m_edit.value("clientID").toString();
-    if (toName.trimmed().isEmpty() && clientID.trimmed().isEmpty())
-        return true;
-    IniFile ini(FormIniFileName(QStringLiteral("TfrmMain")));
-    ini.load();
-    if (ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeat"), QStringLiteral("1")) !=
-        QLatin1String("1"))
-        return true;
-    // Days never set (a new installation) or set to nonsense mean a month:
-    // searching the whole history is what "0" asks for, and only then.
-    bool ok = false;
-    int days = ini.value(QStringLiteral("sysPar"), QStringLiteral("NearDayRepeatDays"))
-                   .trimmed()
-                   .toInt(&ok);
-    if (!ok || days < 0)
-        days = DefaultRepeatCheckDays;
-
-    // Equal values without regard to case (the columns compare so); the
-    // values are bound, so a name with an apostrophe or a percent sign is
-    // looked for as it stands.
-    QStringList alternatives;
-    QVariantList values;
-    if (!toName.trimmed().isEmpty()) {
-        alternatives << QStringLiteral("toName=?");
-        values << toName;
-    }
-    if (!clientID.trimmed().isEmpty()) {
-        alternatives << QStringLiteral("clientID=?");
-        values << clientID;
-    }
-    QString sql = QStringLiteral("select id,FNo from expressList where (") +
-                  alternatives.join(QStringLiteral(" or ")) + u')';
-    if (days > 0) {
-        sql += QStringLiteral(" and FDate>?");
-        values << QDateTime::currentDateTime().addDays(-days);
-    }
-    if (IsQueryEmpty(sql, values))
-        return true;
-    const QString since =
-        days > 0 ? QStringLiteral("在最近的") + QString::number(days) + QStringLiteral("天时间里，")
-                 : QStringLiteral("以前，");
-    return Prompter::current().ask(
-        since + QStringLiteral("\r") +
-            QStringLiteral("与客户ID为[%1]或姓名为[%2]的用户有过交易，").arg(clientID, toName) +
-            QStringLiteral("\r") + QStringLiteral("为避免重复填单，请仔细检查是否确认要保存？"),
-        QStringLiteral("询问"));
-}
-
 void WaybillEditor::qryEditAfterPost() {
-    ControlsDisabled quiet(m_edit);
-    calculateColumns();
-    QVariant id = m_edit.value("ID");
-    const bool isNew = id.toInt() == -1;
-    {
-        SqlSavepoint transaction;
-        const QStringList stored = m_columns.mid(1);
-        const QString columns = stored.join(u',');
-        const QString values = WaybillStore::storedColumns(stored);
-        if (isNew) {
-            id = ExecInsertSQL(QStringLiteral("insert into expressList(") + columns +
-                                   QStringLiteral(")select ") + values + QStringLiteral(" from ") +
-                                   kEditTable + QStringLiteral(" where id=?"),
-                               {-1});
-        } else {
-            ExecSQLParams(QStringLiteral("update expressList set (") + columns +
-                              QStringLiteral(")=(select ") + values + QStringLiteral(" from ") +
-                              kEditTable + QStringLiteral(" where ID=?) where ID=?"),
-                          {id, id});
-        }
-        storeDetailLines(id, isNew);
-        transaction.commit();
-    }
+    const QVariant id = StagedWaybill::store(m_edit, m_detail, m_columns, m_userColumns);
     LastSavedID = id.toString();
     BrowseStale = true;
     finishStoring();
-}
-
-// A calculated column is the user's own expression over the waybill's
-// columns; it is worked out by the database on the staging row.
-void WaybillEditor::calculateColumns() {
-    for (const WaybillColumns::UserColumn& u : m_userColumns) {
-        if (u.fieldType != 3 || u.expression.trimmed().isEmpty())
-            continue;
-        try {
-            ExecSQL(QStringLiteral("update ") + kEditTable + QStringLiteral(" set ") + u.name +
-                    QStringLiteral("=(") + JetExpression::toSql(u.expression) + u')');
-        } catch (const AppError& e) {
-            throw AppError(QStringLiteral("自定义项目[") + u.caption +
-                           QStringLiteral("]的运算表达式设置有误，错误信息为：\r\r") + e.text());
-        }
-    }
-}
-
-void WaybillEditor::storeDetailLines(const QVariant& id, bool isNew) {
-    if (!m_detail || !m_detail->isActive())
-        return;
-    // Enter on the last cell opens the next line; left empty, it is none.
-    if (m_detail->state() == DataSet::State::Insert && !m_detail->modified())
-        m_detail->cancel();
-    else
-        m_detail->post();
-    if (isNew) {
-        ControlsDisabled quiet(*m_detail);
-        // Rewriting the owner is part of the save, not a change by the user.
-        const DataSet::Handler check = std::exchange(m_detail->beforePost, nullptr);
-        const DataSet::Handler change = std::exchange(m_detail->beforeEdit, nullptr);
-        const auto restore = [&] {
-            m_detail->beforePost = check;
-            m_detail->beforeEdit = change;
-        };
-        try {
-            for (int row = 0; row < m_detail->recordCount(); ++row) {
-                m_detail->moveTo(row);
-                m_detail->setValue("ListID", id);
-                m_detail->post();
-            }
-        } catch (...) {
-            restore();
-            throw;
-        }
-        restore();
-    }
-    m_detail->applyUpdates();
-    try {
-        for (const WaybillColumns::UserColumn& u : WaybillColumns::detailColumns()) {
-            if (u.fieldType != 3 || u.expression.trimmed().isEmpty())
-                continue;
-            try {
-                ExecSQLParams(QStringLiteral("update expressDetail set ") + u.name +
-                                  QStringLiteral("=(") + JetExpression::toSql(u.expression) +
-                                  QStringLiteral(") where listID=?"),
-                              {id});
-            } catch (const AppError& e) {
-                throw AppError(QStringLiteral("自定义明细项目[") + u.caption +
-                               QStringLiteral("]的运算表达式设置有误，错误信息为：\r\r") +
-                               e.text());
-            }
-        }
-    } catch (...) {
-        // The transaction is rolled back: the lines must be written again
-        // by the next save.
-        m_detail->rollbackUpdates();
-        throw;
-    }
 }
 
 void WaybillEditor::qryEditAfterCancel() {
@@ -568,56 +379,7 @@ void WaybillEditor::ProposeBillNo() {
         return;
     const int index = companyIndex();
     writeValue(QStringLiteral("FNo"),
-               index < 0 ? QString() : proposedNumber(m_companies.at(index).key));
-}
-
-QString WaybillEditor::proposedNumber(const QVariant& company) const {
-    const int mode =
-        ReadComSys(QStringLiteral("BILLNONEWTYPE"), QStringLiteral("0")).toInt() & 0xFF;
-    switch (mode) {
-    case 0:
-    case 1: {
-        const QString order =
-            mode == 0 ? QStringLiteral("order by FNo desc") : QStringLiteral("order by ID desc");
-        const QString last =
-            GetFieldValue(QStringLiteral("shipType"), SqlCondition(QStringLiteral("=?"), {company}),
-                          QStringLiteral("top 1 FNo"), SqlCondition(order),
-                          QStringLiteral("expressList"), QMetaType::QString)
-                .toString();
-        return IncBillNo(last);
-    }
-    case 3: {
-        const QDate today = QDate::currentDate();
-        const int count = GetFieldValue(QStringLiteral("FDate"),
-                                        SqlCondition(QStringLiteral(">=? and FDate<=?"),
-                                                     {QDateTime(today, QTime(0, 0, 0)),
-                                                      QDateTime(today, QTime(23, 59, 59))}),
-                                        QStringLiteral("count(*)+1"), SqlCondition(),
-                                        QStringLiteral("expressList"), QMetaType::Int)
-                              .toInt();
-        return today.toString(QStringLiteral("yyyyMMdd")) +
-               QString::number(count).rightJustified(4, u'0');
-    }
-    default:
-        return {};
-    }
-}
-
-QString WaybillEditor::IncBillNo(const QString& number) {
-    const auto fits = [](const QString& digits) {
-        bool ok = false;
-        const qint64 n = digits.toLongLong(&ok);
-        return ok && n < std::numeric_limits<qint64>::max();
-    };
-    if (fits(number))
-        return IncNumStr(number);
-    qsizetype start = number.size();
-    while (start > 0 && number.at(start - 1) >= u'0' && number.at(start - 1) <= u'9')
-        --start;
-    const QString run = number.mid(start);
-    if (run.isEmpty() || !fits(run))
-        return {};
-    return number.left(start) + IncNumStr(run);
+               index < 0 ? QString() : WaybillNumbering::proposed(m_companies.at(index).key));
 }
 
 // --- previous and next ----------------------------------------------------------------
@@ -757,16 +519,15 @@ void WaybillEditor::chooseSender(int index) {
     setSenderIndex(index < m_senders.size() ? index : -1);
     if (m_senderIndex < 0)
         return;
-    QSqlQuery q = OpenQuery(QStringLiteral("select fromName,fromAdd,fromUnit,fromMPhone,"
-                                           "fromUNMPhone,fromZip,fromCity,fromMemo from fromInfo "
-                                           "where ID=?"),
+    // The sender book keeps every sender column under the waybill's names.
+    static const QStringList columns = WaybillColumns::ofGroup(WaybillColumns::Group::Sender);
+    QSqlQuery q = OpenQuery(QStringLiteral("select ") + columns.join(u',') +
+                                QStringLiteral(" from fromInfo where ID=?"),
                             {m_senders.at(m_senderIndex).key});
     if (!q.next())
         return;
-    static const char* const columns[] = {"fromName",     "fromAdd", "fromUnit", "fromMPhone",
-                                          "fromUNMPhone", "fromZip", "fromCity", "fromMemo"};
-    for (int i = 0; i < 8; ++i)
-        writeValue(QString::fromLatin1(columns[i]), q.value(i).toString());
+    for (int i = 0; i < columns.size(); ++i)
+        writeValue(columns.at(i), q.value(i).toString());
 }
 
 void WaybillEditor::refreshSendersIfChanged() {
@@ -779,10 +540,12 @@ void WaybillEditor::refreshSendersIfChanged() {
 // --- the recipient book ------------------------------------------------------------------------
 
 const QStringList& WaybillEditor::recipientColumns() {
-    static const QStringList columns{QStringLiteral("clientID"), QStringLiteral("toName"),
-                                     QStringLiteral("toAdd"),    QStringLiteral("toUnit"),
-                                     QStringLiteral("toMphone"), QStringLiteral("toZip"),
-                                     QStringLiteral("toCity"),   QStringLiteral("toUnMPhone")};
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const WaybillColumns::Column* c : WaybillColumns::recipientBook())
+            names << c->name;
+        return names;
+    }();
     return columns;
 }
 
@@ -804,7 +567,8 @@ void WaybillEditor::addRecipientToBook(const std::function<bool(QString&)>& choo
     QString group;
     if (!chooseGroup(group))
         return;
-    const QString toName = values.at(1).toString();
+    const QString toName =
+        values.at(recipientColumns().indexOf(QStringLiteral("toName"))).toString();
     if (!toName.trimmed().isEmpty() &&
         !IsQueryEmpty(QStringLiteral("select id from toInfo where toName=?"), {toName}) &&
         !Prompter::current().ask(QStringLiteral("姓名为") + toName +
@@ -812,8 +576,9 @@ void WaybillEditor::addRecipientToBook(const std::function<bool(QString&)>& choo
                                  QStringLiteral("询问")))
         return;
     values.prepend(group);
-    ExecSQLParams(QStringLiteral("insert into toInfo(FType,clientID,toName,toAdd,toUnit,toMPhone,"
-                                 "toZip,toCity,toUNMPhone)values(?,?,?,?,?,?,?,?,?)"),
+    ExecSQLParams(QStringLiteral("insert into toInfo(FType,") + recipientColumns().join(u',') +
+                      QStringLiteral(")values(") +
+                      QStringList(values.size(), QStringLiteral("?")).join(u',') + u')',
                   values);
     Prompter::current().inform(QStringLiteral("添加常用收件人成功！"), QStringLiteral("提示"));
 }

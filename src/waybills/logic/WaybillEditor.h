@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QDate>
 #include <QObject>
@@ -118,9 +118,6 @@ public:
     // --- numbers -------------------------------------------------------------
     // Proposes the number of a new waybill from the chosen company.
     void ProposeBillNo();
-    // The successor of a waybill number: the trailing digits counted on with
-    // their width kept; empty when there are none or they do not fit 64 bits.
-    static QString IncBillNo(const QString& number);
 
     // --- previous and next by entry order ----------------------------------
     // Loads the previous (forward false) or next waybill; false at the end.
@@ -202,13 +199,6 @@ private:
     void qryEditAfterScroll();
     // Ends the transaction a save opened once its checks had passed.
     void finishStoring();
-
-    // Parts of the checks and the store.
-    void cleanTexts(bool& hasRecipient);
-    bool repeatCheckPasses();
-    void calculateColumns();
-    void storeDetailLines(const QVariant& id, bool isNew);
-    QString proposedNumber(const QVariant& company) const;
 
     DataSet m_edit;
     std::unique_ptr<SqlSavepoint> m_storing;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/SqlCondition.h"
-#include "core/WaybillColumns.h"
 #include "printing/print/PrintItemText.h"
 #include "printing/print/PrintOutput.h"
 #include "printing/template/TemplateStore.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QHash>
 #include <QList>

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "printing/formula/GbkText.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QRegularExpression>
 
@@ -96,18 +97,16 @@ QString addressOfPage(const QStringList& lines, QString& memo) {
 const QString QuickFillParser::NothingFoundMessage = QStringLiteral(
     "系统没有解析出任何收货信息，您的操作可能有误。\r请仔细察看通道左侧帮助文字并按要求操作！");
 
-const char* QuickFillResult::column(int item) {
-    static const char* const columns[ItemCount] = {"toName",   "toAdd",  "toUnit",  "toUnMPhone",
-                                                   "toMphone", "toZip",  "toCity",  "innerGoods",
-                                                   "FMemo",    "FMemo2", "clientID"};
-    return item >= 0 && item < ItemCount ? columns[item] : nullptr;
+QString QuickFillResult::column(int item) {
+    static const QStringList columns = WaybillColumns::orderItems();
+    return columns.value(item);
 }
 
 QString QuickFillResult::caption(int item) {
-    static const char* const captions[ItemCount + 1] = {
-        "不需要的数据", "收件人姓名", "收件人地址", "收件人单位名称", "收件人电话", "收件人手机",
-        "收件人邮编",   "目的地",     "内件说明",   "备注",           "备注二",     "客户ID"};
-    return item >= -1 && item < ItemCount ? QString::fromUtf8(captions[item + 1]) : QString();
+    if (item == QuickFillParser::Skip)
+        return QStringLiteral("不需要的数据");
+    const WaybillColumns::Column* c = WaybillColumns::find(column(item));
+    return c ? c->caption : QString();
 }
 
 bool QuickFillResult::isEmpty() const {
@@ -121,9 +120,9 @@ QList<QPair<QString, QString>> QuickFillResult::waybillValues(bool newWaybill) c
     QList<QPair<QString, QString>> values;
     for (int item : {P::Name, P::Address, P::Phone, P::Mobile, P::Zip, P::City, P::Unit, P::Memo,
                      P::Memo2, P::Goods})
-        values.append({QString::fromLatin1(column(item)), value(item)});
+        values.append({column(item), value(item)});
     if (newWaybill || !isBlank(value(P::ClientId)))
-        values.append({QString::fromLatin1(column(P::ClientId)), value(P::ClientId)});
+        values.append({column(P::ClientId), value(P::ClientId)});
     return values;
 }
 

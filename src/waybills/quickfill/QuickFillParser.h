@@ -12,7 +12,7 @@ struct QuickFillResult {
     static constexpr int ItemCount = 11;
     std::array<QString, ItemCount> items;
     // The waybill column of each item; the item -1 ("不需要的数据") has none.
-    static const char* column(int item);
+    static QString column(int item);
     static QString caption(int item);
     const QString& value(int item) const { return items[size_t(item)]; }
     // Nothing a waybill could be written from.

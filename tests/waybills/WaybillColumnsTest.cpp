@@ -1,10 +1,13 @@
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include "core/DataRoutines.h"
 #include "core/TdmMain.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +71,59 @@ TEST(WaybillVocabularyTest, EveryStandardColumnIsSelectedAndHasOneCaption) {
     EXPECT_EQ(standard.first().entry, WaybillColumns::Entry::CompanyCombo);
     EXPECT_EQ(WaybillColumns::find("fmemo2")->entry, WaybillColumns::Entry::MemoEdit);
     EXPECT_EQ(WaybillColumns::find("nothing"), nullptr);
+}
+
+// Every order a column can hold a position in is a plain sequence: a new
+// entry that repeats or skips a position would shift what files and saved
+// mappings of other installations mean.
+TEST(WaybillVocabularyTest, EveryOrderHoldsEachPositionOnce) {
+    using Column = WaybillColumns::Column;
+    const std::pair<const char*, int (*)(const Column&)> orders[] = {
+        {"listAt", [](const Column& c) { return c.listAt - 1; }},
+        {"importAt", [](const Column& c) { return c.importAt; }},
+        {"bookAt", [](const Column& c) { return c.bookAt; }},
+        {"orderItem", [](const Column& c) { return c.orderItem; }},
+    };
+    for (const auto& [name, position] : orders) {
+        SCOPED_TRACE(name);
+        QList<int> taken;
+        for (const Column& c : WaybillColumns::standard())
+            if (position(c) >= 0)
+                taken << position(c);
+        std::sort(taken.begin(), taken.end());
+        for (int i = 0; i < taken.size(); ++i)
+            EXPECT_EQ(taken.at(i), i);
+    }
+    // No two controls of a box share a cell, and each box is walked in the
+    // order of its cells.
+    for (auto group : {WaybillColumns::Group::Sender, WaybillColumns::Group::Recipient,
+                       WaybillColumns::Group::Other}) {
+        QSet<QPair<int, int>> cells;
+        for (const Column* c : WaybillColumns::inBox(group))
+            for (int column = c->place.column - 1; column < c->place.column + c->place.span;
+                 ++column) {
+                EXPECT_FALSE(cells.contains({c->place.row, column})) << c->name.toStdString();
+                cells.insert({c->place.row, column});
+            }
+    }
+}
+
+// The orders files, saved mappings and quick-fill rules of other
+// installations were written in.
+TEST(WaybillVocabularyTest, OrdersStoredElsewhereStayAsWritten) {
+    const std::pair<QStringList, const char*> cases[] = {
+        {WaybillColumns::selectOrder(),
+         "ID,shipType,FNo,FDate,fromName,fromAdd,fromUnit,fromMPhone,fromUNMPhone,fromZip,"
+         "fromCity,fromMemo,clientID,toName,toAdd,toUnit,toMphone,toUnMPhone,toZip,toCity,"
+         "innerGoods,FMemo,FMemo2"},
+        {WaybillColumns::imported(),
+         "shipType,FDate,FNo,fromName,fromAdd,fromUnit,fromUNMPhone,fromMPhone,fromZip,fromCity,"
+         "toName,toAdd,toUnit,toUnMPhone,toMphone,toZip,toCity,innerGoods,FMemo,FMemo2,clientID"},
+        {WaybillColumns::orderItems(),
+         "toName,toAdd,toUnit,toUnMPhone,toMphone,toZip,toCity,innerGoods,FMemo,FMemo2,clientID"},
+    };
+    for (const auto& [derived, written] : cases)
+        EXPECT_EQ(derived.join(u','), QString::fromLatin1(written));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "core/WaybillStore.h"
+#include "waybills/logic/WaybillStore.h"
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/SchemaUpgrade.h"
 #include "core/SqlDialect.h"
-#include "core/WaybillColumns.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <cmath>
 #include <limits>

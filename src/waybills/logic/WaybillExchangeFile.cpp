@@ -1,4 +1,4 @@
-#include "core/WaybillExchangeFile.h"
+#include "waybills/logic/WaybillExchangeFile.h"
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
@@ -6,21 +6,14 @@
 #include "core/SchemaUpgrade.h"
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
-#include "core/WaybillColumns.h"
-#include "core/WaybillStore.h"
+#include "waybills/logic/WaybillColumns.h"
+#include "waybills/logic/WaybillStore.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
 namespace {
 
-// The columns an import stores, before the user-defined ones; ID is
-// numbered anew and fromMemo stays with the sender's installation.
-const QStringList kImported{
-    "shipType", "FNo",    "FDate",        "fromAdd",  "fromName", "fromMPhone", "fromZip",
-    "toAdd",    "toName", "toUnMPhone",   "toMphone", "toZip",    "fromCity",   "FMemo",
-    "FMemo2",   "toCity", "fromUNMPhone", "fromUnit", "toUnit",   "innerGoods", "clientID",
-};
 // SQLite takes at most this many values in one statement.
 constexpr int kIdsPerQuery = 500;
 
@@ -115,7 +108,9 @@ void WaybillExchangeFile::write(const QString& path, const QList<qlonglong>& ids
 WaybillExchangeFile::Result WaybillExchangeFile::import(const QString& path,
                                                         const Progress& progress) {
     const RowsetXml file = RowsetXml::readFile(path);
-    QStringList columns = kImported;
+    // ID is numbered anew; what stays with the writing installation is
+    // not read back.
+    QStringList columns = WaybillColumns::withRole(WaybillColumns::Exchanged);
     for (const WaybillColumns::UserColumn& u : WaybillColumns::userColumns())
         columns << u.name;
     QList<int> from;
