@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -26,34 +25,17 @@ enum class Limit {
     DiskFull,
 };
 
-CliRun runCli(QStringList args, Limit limit = Limit::None) {
-    QString program = CliPath();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+CliRun runCli(const QStringList& args, Limit limit = Limit::None) {
+    CliStart start;
     if (limit == Limit::FileSize || limit == Limit::DiskFull) {
-        args = QStringList{QStringLiteral("-c"),
-                           QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"")
-                               .arg(limit == Limit::FileSize ? 1 : 0),
-                           program} +
-               args;
-        program = QStringLiteral("sh");
+        start.wrapper = FileSizeLimitWrapper(limit == Limit::FileSize ? 1 : 0);
     } else if (limit == Limit::Outsider && ::geteuid() == 0) {
-        args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                           QStringLiteral("--clear-groups"), program} +
-               args;
-        program = QStringLiteral("setpriv");
-        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        start.wrapper =
+            QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                        QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+        start.environment = {{QStringLiteral("HOME"), QDir::tempPath()}};
     }
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-2, {}, QStringLiteral("did not end")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return RunCli(args, start);
 }
 
 void setMode(const QString& path, QFile::Permissions mode) {

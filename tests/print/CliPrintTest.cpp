@@ -117,6 +117,54 @@ TEST_F(CliPrint, AnUnknownIdWarnsAndTheOthersPrint) {
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("已打印1张运单到"))) << r.out.toStdString();
 }
 
+// A PDF the disk cannot take is not reported printed: the run fails with
+// the reason, and the chosen name holds what it held before (or nothing),
+// never a file cut short.
+TEST_F(CliPrint, APdfThatCannotBeWrittenFailsAndLeavesTheNameAsItWas) {
+    const QString earlier = out.filePath(QStringLiteral("上次.pdf"));
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    struct Case {
+        const char* what;
+        QString pdf;
+        QStringList wrapper;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"the disk fills up midway", out.filePath(QStringLiteral("满.pdf")),
+         FileSizeLimitWrapper(1), QString()},
+        {"the disk fills up over an earlier file", earlier, FileSizeLimitWrapper(1), QString()},
+        {"nothing can be written", out.filePath(QStringLiteral("零.pdf")), FileSizeLimitWrapper(0),
+         QString()},
+        {"missing folder",
+         out.filePath(QStringLiteral("没有/运单.pdf")),
+         {},
+         QStringLiteral("文件夹“")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CliStart start;
+        start.wrapper = c.wrapper;
+        const CliRun r =
+            RunCli({QStringLiteral("print"), QStringLiteral("--template"), QStringLiteral("顺丰"),
+                    QStringLiteral("--all"), QStringLiteral("--pdf"), c.pdf,
+                    QStringLiteral("--app-dir"), db.dir.path()},
+                   start);
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("无法写入文件“%1”：").arg(c.pdf) + c.reason))
+            << r.err.toStdString();
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("上次.pdf")});
+    QFile kept(earlier);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier");
+}
+
 // A long job counts its pages and running sums over the whole job and places
 // every waybill once, in order, two copies a sheet.
 TEST(CliPrintLongJob, CountsOverTheWholeJob) {

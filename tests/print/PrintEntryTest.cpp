@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
+#include "printing/print/PrintPreview.h"
 #include "printing/print/PrintWithTemplate.h"
 #include "printing/print/TemplateDesigner.h"
 #include "printing/print/TemplateJob.h"
@@ -18,7 +19,10 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,6 +79,29 @@ int runPreviewAndClose(const std::function<bool()>& start, const QString& screen
     EXPECT_TRUE(start());
     return pages;
 }
+
+// No file of this process may grow beyond `bytes` while it lives, as when
+// the disk fills up; a write past it fails instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 } // namespace
 
@@ -204,6 +231,65 @@ TEST_F(PrintEntry, AFailingPrinterIsReportedAndNothingPrinted) {
     EXPECT_EQ(prompts->last().icon, Prompter::Icon::Error);
     EXPECT_TRUE(prompts->last().text.startsWith(Failed)) << prompts->last().text.toStdString();
     EXPECT_GT(prompts->last().text.size(), Failed.size());
+}
+
+// Printing into a file from the preview's print dialog: a file that cannot
+// be written is reported with the reason and nothing is left at its name.
+TEST_F(PrintEntry, PrintingToAFileFromThePreviewSaysWhenTheFileCannotBeWritten) {
+    db.addWaybill("SF001", "2026-01-01", "张三");
+    auto ds = db.waybills();
+    QString target;
+    struct Restore {
+        PrintPreviewWindow window = RegisteredPrintPreview();
+        ~Restore() { RegisterPrintPreview(window); }
+    } restore;
+    // What the print dialog does when the user chooses a PDF file.
+    RegisterPrintPreview([&](QPrinter& printer, const QString&, const PrintPreviewPaint& paint) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        paint(printer);
+    });
+    struct Case {
+        const char* what;
+        QString file;
+        rlim_t limit; // 0: none
+        QString reason;
+    };
+    const Case cases[] = {
+        {"written", pdf("预览.pdf"), 0, QString()},
+        {"missing folder", pdf("没有/预览.pdf"), 0, QStringLiteral("文件夹“")},
+        {"the disk fills up midway", pdf("满.pdf"), 2048, QStringLiteral("")},
+    };
+    // Nothing else of the test's is written meanwhile.
+    PrintOutput readOnly;
+    readOnly.storeFollowedMargins = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts->clear();
+        target = c.file;
+        bool done = false;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit > 0)
+                limit.emplace(c.limit);
+            done = PrintWithTemplate(code, PrintMode::Preview, ds.get(), "ID", QString(), readOnly);
+        }
+        if (c.reason.isNull()) {
+            EXPECT_TRUE(done);
+            EXPECT_TRUE(textOf(c.file).contains(QStringLiteral("张三")));
+            EXPECT_TRUE(prompts->calls().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(done);
+        ASSERT_EQ(prompts->calls().size(), 1);
+        EXPECT_EQ(prompts->last().icon, Prompter::Icon::Error);
+        EXPECT_TRUE(prompts->last().text.startsWith(
+            Failed + QStringLiteral("无法写入文件“%1”：").arg(c.file) + c.reason))
+            << prompts->last().text.toStdString();
+        EXPECT_FALSE(QFile::exists(c.file));
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("预览.pdf")});
 }
 
 // The page settings reach the printer: paper code, custom size in 0.1 mm

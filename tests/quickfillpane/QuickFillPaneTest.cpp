@@ -117,4 +117,42 @@ TEST_F(QuickFillPaneTest, ParsingPastedTextHandsOverTheRecipient) {
     EXPECT_TRUE(pane.helpVisible());
 }
 
+// Ten megabytes copied out of a page (here on one line, as a page without
+// line breaks comes) are no order: one-key paste and Ctrl+V into the box
+// refuse them with a message at once and leave the box as it was, instead
+// of holding the window for minutes while the box lays the text out.
+TEST_F(QuickFillPaneTest, TenMegabytesArePastedNowhereAndTold) {
+    ExecSQL("update QuickWayDefine set isDefault=1 where FName='拍拍'");
+    QuickFillPane pane;
+    pane.show();
+    auto* text = child<QPlainTextEdit>(pane, "memo_QW");
+    QSignalSpy spy(&pane, &QuickFillPane::recipientParsed);
+    const QString order = QStringLiteral("李四，13900002222，广东省深圳市南山区，518000 ");
+    const QString huge = order.repeated(10 * 1024 * 1024 / 2 / order.size());
+    const QString refusal = QuickFillParser::tooLongText(huge.size());
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("复制的内容太长（"))) << refusal.toStdString();
+    QApplication::clipboard()->setText(huge);
+
+    text->setPlainText(order);
+    pane.oneKeyAction()->trigger();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(text->toPlainText(), order);
+    EXPECT_EQ(spy.count(), 0);
+    ASSERT_EQ(prompter->calls().size(), 2);
+    for (const ScriptedPrompter::Call& call : prompter->calls()) {
+        EXPECT_EQ(call.kind, "warn");
+        EXPECT_EQ(call.caption, "警告");
+        EXPECT_EQ(call.text, refusal);
+    }
+    // An order of the largest size still goes in and is read.
+    QApplication::clipboard()->setText(order + QString(QuickFillParser::MaxTextLength -
+                                                           order.size(), u' '));
+    pane.oneKeyAction()->trigger();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(prompter->calls().size(), 2);
+}
+
 } // namespace

@@ -69,9 +69,16 @@ QString CliPath() {
     return dir + QStringLiteral("/tovenmark-cli");
 }
 
-CliRun RunCli(const QStringList& args) {
+CliRun RunCli(const QStringList& args, const CliStart& start) {
     QProcess p;
-    p.start(CliPath(), args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : start.environment)
+        env.insert(name, value);
+    p.setProcessEnvironment(env);
+    if (start.wrapper.isEmpty())
+        p.start(CliPath(), args);
+    else
+        p.start(start.wrapper.first(), start.wrapper.mid(1) + QStringList{CliPath()} + args);
     // A command that waits for an answer nobody can give fails here
     // instead of hanging the suite.
     if (!p.waitForFinished(120000)) {
@@ -82,6 +89,11 @@ CliRun RunCli(const QStringList& args) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList FileSizeLimitWrapper(int blocks) {
+    return {QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks)};
 }
 
 CliResult RunCli(const QString& appDir, const QString& command, QStringList args) {

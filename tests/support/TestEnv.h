@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,8 +43,20 @@ struct CliRun {
     int code = -1; // -1 when it crashed, -2 when it did not end
     QString out, err;
 };
-CliRun RunCli(const QStringList& args);
+// How a run is started when a test puts the program in a corner: a program
+// that starts it (its arguments end with tovenmark-cli's path, then its
+// arguments follow) and variables set in its environment.
+struct CliStart {
+    QStringList wrapper;
+    QList<QPair<QString, QString>> environment;
+};
+CliRun RunCli(const QStringList& args, const CliStart& start = {});
 QString CliPath();
+// A wrapper under which no file may grow beyond `blocks` blocks of 512
+// bytes, as when the disk fills up midway (0: nothing may be written at
+// all). Writing past the limit fails with EFBIG instead of ending the
+// program.
+QStringList FileSizeLimitWrapper(int blocks);
 
 // Points an environment variable elsewhere for the guard's lifetime and puts
 // back what was there (or its absence) afterwards.

@@ -172,6 +172,31 @@ TEST_F(TemplateExchange, ImportRefusesAndStoresNothing) {
               0);
 }
 
+// A template far beyond any courier form (100 000 barcodes, each with its
+// settings) is refused with a message, from a file and from the database,
+// instead of taking hours to read.
+TEST_F(TemplateExchange, TemplatesOfAHundredThousandElementsAreRefused) {
+    constexpr int rows = 100000;
+    const int id = TemplateStore::create("十万");
+    const QString code = TemplateStore::codeFor(id).toUpper();
+    db.exec("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+            "insert into ppvchfmt(FCode,FFlag,FCtrlName,FFml,FLeft,FTop,FWidth,FHeight) "
+            "select ?,'L01_'||i,'Bar'||i,'单号',i%800,i%400,100,40 from n",
+            {rows, code});
+    db.exec("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+            "insert into ppvchfmt_BarCode(FCode,FFlag,FType) select ?,'L01_'||i,'Code128' from n",
+            {rows, code});
+    const QString tooLarge = TemplateStore::tooLargeText(rows);
+    EXPECT_EQ(AppErrorText([&] { TemplateStore::load(code); }), tooLarge);
+
+    const QString file = out.filePath("十万.tvf");
+    ASSERT_TRUE(TemplateExchangeFile::write(id, file));
+    EXPECT_EQ(AppErrorText([&] { TemplateExchangeFile::import(file, "十万二"); }),
+              QStringLiteral("所选文件中有100000个打印项目，超过了一个打印格式最多2000个项目的"
+                             "限制，无法导入！"));
+    EXPECT_EQ(TemplateStore::list().size(), 1);
+}
+
 TEST_F(TemplateExchange, EmptyTemplatesAndFilesAreTold) {
     const int empty = TemplateStore::create("空");
     const QString file = out.filePath("空.tvf");

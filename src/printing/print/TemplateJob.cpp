@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataSet.h"
+#include "core/FileWriteError.h"
 #include "core/Prompter.h"
 #include "printing/print/PrintPreview.h"
 #include "printing/render/TPrintDBGridEh.h"
@@ -12,10 +13,12 @@
 
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -170,12 +173,47 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
 // drawing its first pages. Copies are a print service's matter; a PDF holds
 // each page once either way.
 bool TemplateJob::writePdf(const QString& groupField) {
-    QPdfWriter writer(m_output.pdfFile);
+    return writePdfFile(m_output.pdfFile, groupField, [&](QPdfWriter& writer) {
+        return prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
+            applyPdfPaper(writer, settings);
+        });
+    });
+}
+
+// Qt's print dialog offers printing into a PDF file; the pages go there the
+// same safe way as the command line's, on the paper chosen in the dialog.
+bool TemplateJob::writePrinterFile(QPrinter& printer, const QString& groupField) {
+    return writePdfFile(printer.outputFileName(), groupField, [&](QPdfWriter& writer) {
+        writer.setResolution(printer.resolution());
+        writer.setPdfVersion(printer.pdfVersion());
+        return writer.setPageLayout(printer.pageLayout());
+    });
+}
+
+// The pages go to a temporary file beside the chosen one, which takes the
+// chosen name only once all of it reached the disk: a disk that fills up
+// midway leaves the earlier file there (or none), never one cut short that
+// a shop would send on as the day's waybills.
+bool TemplateJob::writePdfFile(const QString& fileName, const QString& groupField,
+                               const std::function<bool(QPdfWriter&)>& setUp) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(FileWriteErrorText(fileName, file));
+    QPdfWriter writer(&file);
     setUpPdf(writer);
-    if (!prepare(false, m_form.FFmtCode,
-                 [&](const TemplatePageSettings& settings) { applyPdfPaper(writer, settings); }))
+    if (!setUp(writer) || !paint(writer, writer.resolution(), fileName, groupField))
         return false;
-    return paint(writer, writer.resolution(), m_output.pdfFile, groupField);
+    // The last pages may still wait in the file's buffer: a commit alone
+    // would not notice that they cannot be written.
+    if (!file.flush() || !file.commit())
+        return failed(FileWriteErrorText(fileName, file));
+    return true;
+}
+
+bool TemplateJob::failed(const QString& why) {
+    Prompter::current().message(Prompter::Icon::Error, Caption,
+                                QStringLiteral("无法完成打印或预览，以下是错误信息：\r") + why);
+    return false;
 }
 
 bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString& where,
@@ -183,17 +221,14 @@ bool TemplateJob::paint(QPagedPaintDevice& device, int resolution, const QString
     if (!confirmPaperFits(device, resolution))
         return false;
     QPainter painter;
-    if (!painter.begin(&device)) {
-        Prompter::current().message(Prompter::Icon::Error, Caption,
-                                    QStringLiteral("无法完成打印或预览，以下是错误信息：\r") +
-                                        QStringLiteral("无法开始打印：%1").arg(where));
-        return false;
-    }
-    render(painter, device, resolution, groupField);
+    if (!painter.begin(&device))
+        return failed(QStringLiteral("无法开始打印：%1").arg(where));
+    if (!render(painter, device, resolution, groupField))
+        return failed(QStringLiteral("无法完成打印：%1").arg(where));
     return true;
 }
 
-void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resolution,
+bool TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resolution,
                          const QString& groupField) {
     ActiveJob active;
     try {
@@ -214,7 +249,7 @@ void TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resol
         painter.end();
         throw;
     }
-    painter.end();
+    return painter.end();
 }
 
 bool TemplateJob::PrintTemplate(int copies, const QString& groupField) {
@@ -236,11 +271,23 @@ bool TemplateJob::PreviewTemplate(int copies, const QString& groupField) {
     const PrintPreviewWindow& preview = RegisteredPrintPreview();
     if (!preview)
         throw AppError(QStringLiteral("没有可用的打印预览窗口，请打印到PDF文件。"));
+    bool written = true;
     preview(printer, m_form.caption(), [&](QPrinter& device) {
+        if (savesToFile(device)) {
+            written = writePrinterFile(device, groupField);
+            return;
+        }
         QPainter painter(&device);
         render(painter, device, device.resolution(), groupField);
     });
-    return true;
+    return written;
+}
+
+// The preview draws through a paint engine of its own; the printer draws
+// into a file when the user chose "print to file" in the print dialog.
+bool TemplateJob::savesToFile(QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+           printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Pdf;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 class TfrmVchFmt;
 struct MarginWriteBack;
@@ -67,11 +68,21 @@ private:
     // The same for a PDF page, which has no unprintable border.
     static void applyPdfPaper(QPagedPaintDevice& device, const TemplatePageSettings& settings);
     bool writePdf(const QString& groupField);
+    bool writePrinterFile(QPrinter& printer, const QString& groupField);
+    // Renders into the PDF file `fileName` once `setUp` has prepared the
+    // writer (false: the user has been told why not); tells the user and
+    // returns false when the file cannot be written.
+    bool writePdfFile(const QString& fileName, const QString& groupField,
+                      const std::function<bool(QPdfWriter&)>& setUp);
+    static bool savesToFile(QPrinter& printer);
+    // Tells the user the job did not complete and why; returns false.
+    static bool failed(const QString& why);
     // Opens `device` (named `where` in the message when it cannot be opened)
     // and renders the form onto it.
     bool paint(QPagedPaintDevice& device, int resolution, const QString& where,
                const QString& groupField);
-    void render(QPainter& painter, QPagedPaintDevice& device, int resolution,
+    // False when the device could not finish the document.
+    bool render(QPainter& painter, QPagedPaintDevice& device, int resolution,
                 const QString& groupField);
     void writeMargins(const MarginWriteBack& changes);
     // Asks before a job that would cut elements at the paper's edge; true

@@ -104,6 +104,11 @@ int TemplateExchangeFile::import(const QString& path, const QString& name) {
         throw AppError(QStringLiteral("文件名不允许超过50个字节长度！"));
     if (file.rows.isEmpty())
         return 0;
+    if (file.rows.size() > TemplateStore::MaxRows)
+        throw AppError(QStringLiteral("所选文件中有%1个打印项目，超过了一个打印格式最多%2个项目的"
+                                      "限制，无法导入！")
+                           .arg(file.rows.size())
+                           .arg(TemplateStore::MaxRows));
     for (const QString& c : requiredColumns())
         if (file.indexOf(c) < 0)
             throw AppError(QStringLiteral("文件中缺少“%1”列，无法导入！").arg(c));

@@ -38,6 +38,7 @@ public:
     // its ID, or 0 when the file holds no rows. Throws RowsetXml::Error when
     // the file is no recordset, AppError for a name in use ("该种格式名称已
     // 存在，请把文件更名后再导入！"), a name longer than 50 bytes or a file
-    // without one of the needed columns. Nothing is stored then.
+    // without one of the needed columns, or one of more element rows than a
+    // template may have (TemplateStore::MaxRows). Nothing is stored then.
     static int import(const QString& path, const QString& name);
 };

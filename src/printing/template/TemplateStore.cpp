@@ -153,9 +153,19 @@ Template TemplateStore::load(const QString& code) {
     return load(code, LoadOptions{});
 }
 
+QString TemplateStore::tooLargeText(qsizetype rows) {
+    return QStringLiteral("该打印格式有%1个项目，超过了一个打印格式最多%2个项目的限制，无法打开！")
+        .arg(rows)
+        .arg(MaxRows);
+}
+
 Template TemplateStore::load(const QString& code, const LoadOptions& options) {
     Template t;
     t.code = code.trimmed().toUpper();
+    QSqlQuery size = run(
+        QStringLiteral("select count(*) from %1 where upper(FCode)=?").arg(ElementTable), {t.code});
+    if (const qlonglong rows = size.next() ? size.value(0).toLongLong() : 0; rows > MaxRows)
+        throw AppError(tooLargeText(rows));
 
     QSqlQuery q = run(QStringLiteral("select * from %1 where upper(FCode)=? order by FFlag, id")
                           .arg(ElementTable),

@@ -36,10 +36,17 @@ public:
     // "VCH" + code upper-cased: the pppgsets flag of the template.
     static QString settingsFlag(const QString& code);
 
+    // Element rows one template may have. A courier form holds a few dozen
+    // elements and a goods grid some columns more; a template far beyond
+    // that would take minutes to open, print or draw, so it is refused.
+    static constexpr int MaxRows = 2000;
+    // Said when a stored template has more rows.
+    static QString tooLargeText(qsizetype rows);
+
     // Reads the template stored under `code` (compared without regard to
-    // case). A template without rows loads as an empty one with one copy
-    // per sheet. Rows of unknown kinds, columns of missing grids and
-    // pictures whose file is gone are skipped.
+    // case). AppError (tooLargeText) for one of more than MaxRows rows. A template without rows
+    // loads as an empty one with one copy per sheet. Rows of unknown kinds, columns of missing
+    // grids and pictures whose file is gone are skipped.
     static Template load(const QString& code);
     static Template load(const QString& code, const LoadOptions& options);
 

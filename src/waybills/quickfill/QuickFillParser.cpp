@@ -252,8 +252,17 @@ void QuickFillParser::applyRule(const QString& channel, int rowCount, QString de
     } while (definition.contains(QLatin1Char('}')));
 }
 
+QString QuickFillParser::tooLongText(qsizetype length) {
+    return QStringLiteral("复制的内容太长（%1个字符），快速通道一次只识别一个订单的收货信息，"
+                          "最多%2个字符。\r请只复制该订单的页面后再试！")
+        .arg(length)
+        .arg(MaxTextLength);
+}
+
 QuickFillResult QuickFillParser::parse(const QString& channel, const QStringList& definitions,
                                        const QString& text) {
+    if (text.size() > MaxTextLength)
+        throw AppError(tooLongText(text.size()));
     QStringList lines = splitLines(text);
     QString pageMemo, pageId;
     if (channel == QStringLiteral("淘宝") && lines.size() > 15) {

@@ -49,7 +49,14 @@ public:
 
     static const QString NothingFoundMessage;
 
-    // Throws AppError when a definition is faulty.
+    // An order page copied whole is a few thousand characters. A text many
+    // times longer is no single order, and laying it out in the box would
+    // hold the window for minutes, so it is refused.
+    static constexpr qsizetype MaxTextLength = 100000;
+    // Said when a text is longer than that.
+    static QString tooLongText(qsizetype length);
+
+    // Throws AppError when a definition is faulty or the text too long.
     static QuickFillResult parse(const QString& channel, const QStringList& definitions,
                                  const QString& text);
 

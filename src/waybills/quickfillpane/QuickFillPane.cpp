@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/ShowAppException.h"
 #include "waybills/quickfill/QuickWayChannels.h"
+#include "waybills/quickfillpane/QuickFillTextBox.h"
 #include "widgets/ShortcutWord.h"
 
 #include <QAction>
@@ -118,7 +119,7 @@ QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
     m_channels->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_channels, &QComboBox::currentIndexChanged, this, [this] { refreshHelp(); });
 
-    m_text = new QPlainTextEdit(this);
+    m_text = new QuickFillTextBox(this);
     m_text->setObjectName(QStringLiteral("memo_QW"));
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -251,9 +252,12 @@ bool QuickFillPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuickFillPane::pasteAndParse() {
+    const QString pasted = QApplication::clipboard()->text();
+    if (!QuickFillTextBox::acceptsLength(pasted))
+        return;
     m_showingPlaceholder = false;
     m_text->setPalette(QPalette());
-    m_text->setPlainText(QApplication::clipboard()->text());
+    m_text->setPlainText(pasted);
     parseShowingErrors();
 }
 
