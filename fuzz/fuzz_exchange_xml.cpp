@@ -18,13 +18,14 @@ namespace {
 
 // The writer leaves out the control characters XML cannot carry (all but
 // TAB, CR and LF), which ADO writes raw and the reader takes.
-QVariant writable(const QVariant& text) {
-    if (text.isNull())
-        return text;
-    QString out = text.toString();
+QString writable(QString out) {
     out.removeIf(
         [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; });
     return out;
+}
+
+QVariant writable(const QVariant& text) {
+    return text.isNull() ? text : QVariant(writable(text.toString()));
 }
 
 // Our own writer's output must read back: same column names and types, same
@@ -42,7 +43,7 @@ void checkRoundTrip(const RowsetXml& read) {
     if (back.columns.size() != read.columns.size() || back.rows.size() != read.rows.size())
         fail("columns or rows lost");
     for (int c = 0; c < read.columns.size(); ++c) {
-        if (back.columns[c].name != read.columns[c].name ||
+        if (back.columns[c].name != writable(read.columns[c].name) ||
             back.columns[c].type != read.columns[c].type)
             fail("column renamed or retyped", -1, c);
     }
