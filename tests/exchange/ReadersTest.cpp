@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -337,6 +338,34 @@ TEST(SheetReaders, UnknownMissingAndBrokenFiles) {
     EXPECT_FALSE(SheetReader::isKnownFile(dir.filePath(QStringLiteral("a.txt"))));
     EXPECT_TRUE(SheetReader::isKnownFile(QStringLiteral("A.XLSX")));
     EXPECT_THROW(SheetReader::open(dir.filePath(QStringLiteral("a.txt"))), AppError);
+}
+
+namespace {
+// Whether this process holds `path` open.
+bool isOpenHere(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd :
+         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+} // namespace
+
+// A refused file is closed again: an open one could not be replaced or
+// deleted on Windows until the program ends.
+TEST(SheetReaders, RefusedFilesAreClosedAgain) {
+    const QDir folder(SharedFixture(QStringLiteral("hostile")));
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString path = folder.filePath(file);
+        EXPECT_FALSE(AppErrorText([&] { SheetReader::readSheet(path); }).isEmpty());
+        EXPECT_FALSE(isOpenHere(path));
+    }
 }
 
 // Files that crashed a reader, ran it out of memory or read as nothing at

@@ -106,7 +106,16 @@ XlsxReader::XlsxReader(const QString& path) : m_path(path) {
         if (!n.isEmpty() && !n.endsWith(u'/'))
             m_parts.insert(n.toLower(), i);
     }
-    readWorkbook();
+    // A refused workbook must not stay open: the destructor does not run
+    // when the constructor throws, and the open file could not be replaced
+    // or deleted until the program ends.
+    try {
+        readWorkbook();
+    } catch (...) {
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        throw;
+    }
 }
 
 XlsxReader::~XlsxReader() {
