@@ -19,13 +19,20 @@
 int main(int argc, char** argv) {
     Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tovenmark"));
+    // Desktops match the window to the menu entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tovenmark"));
     const auto translations = InstallQtTranslations();
     Prompter::install(std::make_shared<DialogPrompter>());
     InstallTestPrompter();
     RegisterPrintPreviewDialog();
     TdmMain::setNewDatabaseHook([] { ExampleTemplate::create(); });
     TfrmBase::InstallFontSubstitutions();
-    SetAppDir(QCoreApplication::applicationDirPath());
+    QString problem;
+    if (!UseAppFolders(ChooseAppFolders(QCoreApplication::applicationDirPath()), &problem)) {
+        Prompter::current().error(problem + QStringLiteral("\r程序无法运行！"),
+                                  QStringLiteral("错误"));
+        return 0;
+    }
     if (!CheckDatabaseFile())
         return 0;
     CreateAppFolders();

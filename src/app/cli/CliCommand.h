@@ -16,9 +16,9 @@ struct CliCommand {
     Run run;
 };
 
-// Consumes "--app-dir DIR" from args, or uses the folder of the executable;
-// sets AppDir and friends. Returns false with a message when the folder has
-// no database.
+// Consumes "--app-dir DIR" from args, or uses the data folder the program
+// would (ChooseAppFolders); sets AppDir and friends. Returns false with a
+// message when the folder has no database.
 bool CliUseAppDir(QStringList& args, QTextStream& err);
 // Takes the value of "--name VALUE" out of args; empty when absent.
 QString CliTakeOption(QStringList& args, const QString& name);

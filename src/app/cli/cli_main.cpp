@@ -53,10 +53,12 @@ bool CliParseIds(const QString& list, QList<qlonglong>& ids, QString& problem) {
 }
 
 bool CliUseAppDir(QStringList& args, QTextStream& err) {
-    QString dir = CliTakeOption(args, QStringLiteral("--app-dir"));
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
-    SetAppDir(dir);
+    const QString dir = CliTakeOption(args, QStringLiteral("--app-dir"));
+    QString problem;
+    if (!UseAppFolders(ChooseAppFolders(QCoreApplication::applicationDirPath(), dir), &problem)) {
+        err << problem << Qt::endl;
+        return false;
+    }
     if (!QFile::exists(DbFileName)) {
         err << "找不到数据库文件：" << DbFileName << Qt::endl;
         return false;

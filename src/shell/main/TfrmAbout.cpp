@@ -1,9 +1,11 @@
 #include "shell/main/TfrmAbout.h"
 
+#include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/Prompter.h"
 #include "core/Startup.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -64,6 +66,10 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent) {
     ver->setObjectName(QStringLiteral("LblVer"));
     texts->addWidget(ver);
     texts->addWidget(new QLabel(QStringLiteral("Morrowin软件 版权所有"), this));
+    auto* dataDir = new QLabel(DataDirLabel(), this);
+    dataDir->setObjectName(QStringLiteral("LblDataDir"));
+    dataDir->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(dataDir);
     texts->addStretch();
     middle->addLayout(texts, 1);
     root->addLayout(middle);
@@ -90,6 +96,10 @@ QString TfrmAbout::VersionLabel() {
     GetVersionText();
     return QStringLiteral("内部版本号：%1 (%2:%3)")
         .arg(VersionMajorPart(), QStringLiteral("Build"), VersionMinorPart());
+}
+
+QString TfrmAbout::DataDirLabel() {
+    return QStringLiteral("数据文件夹：") + QDir::toNativeSeparators(QDir::cleanPath(AppDir));
 }
 
 void TfrmAbout::btnSysInfoClick() {
