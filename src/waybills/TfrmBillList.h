@@ -13,7 +13,7 @@ class FieldBinder;
 class PopupComboBox;
 class QuickFillPane;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -110,7 +110,7 @@ private:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnSet = nullptr;
     QPushButton* btnAdminFmt = nullptr;
-    QDateEdit* dtPic = nullptr;
+    DateBox* dtPic = nullptr;
     PopupComboBox* comBoxEhShipType = nullptr;
     FieldBinder* shipTypeBinder = nullptr;
     QToolButton* btnShipTypeEdit = nullptr;
