@@ -26,7 +26,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDateEdit>
+#include "widgets/DateBox.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -300,18 +300,14 @@ QWidget* TfrmBillList::BuildHead(QWidget* page) {
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("日期"), head));
-    dtPic = new QDateEdit(head);
+    dtPic = new DateBox(head);
     dtPic->setObjectName(QStringLiteral("dtPic"));
-    dtPic->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-    dtPic->setCalendarPopup(true);
-    connect(dtPic, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
+    connect(dtPic, &DateBox::dateCommitted, this, [this](const QDate& d) {
         if (d != m_editor.date())
             guarded([&] { m_editor.setDate(d); });
     });
-    connect(&m_editor, &WaybillEditor::dateShown, this, [this](const QDate& d) {
-        const QSignalBlocker quiet(dtPic);
-        dtPic->setDate(d);
-    });
+    connect(&m_editor, &WaybillEditor::dateShown, dtPic, &DateBox::showDate);
+    connect(&m_editor, &WaybillEditor::aboutToSave, dtPic, &DateBox::commit);
     m_entries.insert(QStringLiteral("fdate"), dtPic);
     row->addWidget(dtPic);
 

@@ -13,7 +13,7 @@ class FieldBinder;
 class PopupComboBox;
 class QuickFillPane;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -113,7 +113,7 @@ private:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnSet = nullptr;
     QPushButton* btnAdminFmt = nullptr;
-    QDateEdit* dtPic = nullptr;
+    DateBox* dtPic = nullptr;
     PopupComboBox* comBoxEhShipType = nullptr;
     FieldBinder* shipTypeBinder = nullptr;
     QToolButton* btnShipTypeEdit = nullptr;

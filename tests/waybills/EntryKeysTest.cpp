@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -282,6 +283,28 @@ TEST_F(EntryKeysTest, UntouchedNewWaybillTakesBooksAddedMeanwhile) {
     EXPECT_EQ(company->currentText(), "顺丰");
     EXPECT_EQ(window->findChild<QLineEdit*>("dbEditListNo")->text(), "SF0001");
     EXPECT_FALSE(ShipTypeListChanged);
+}
+
+// A day typed over the shown one is the waybill's date, also when Ctrl+S is
+// pressed before the date box is left.
+TEST_F(EntryKeysTest, ADayTypedIntoTheDateBoxIsSaved) {
+    open();
+    clickInto(edit("toName"));
+    type("Buyer");
+    auto* dates = window->findChild<QDateEdit*>("dtPic");
+    auto* line = dates->findChild<QLineEdit*>();
+    const QString shown = line->text();
+    // The day: the two digits before the last character (日).
+    const int x = 4 + line->fontMetrics().horizontalAdvance(shown.left(shown.size() - 2));
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    settle();
+    const QDate before = dates->date();
+    const int day = before.day() == 15 ? 16 : 15;
+    type(QString::number(day));
+    press(Qt::Key_S, Qt::ControlModifier);
+    const QString saved = stored(window->editor().LastSavedID, "fdate");
+    EXPECT_EQ(QDate::fromString(saved.left(10), Qt::ISODate), QDate(before.year(), before.month(), day))
+        << saved.toStdString();
 }
 
 } // namespace
