@@ -29,7 +29,7 @@ TfrmBarCodeProp::TfrmBarCodeProp(const TemplateBarcode& barcode, const QString& 
             });
     comBoxType = new QComboBox(first);
     comBoxType->setObjectName(QStringLiteral("comBoxType"));
-    comBoxType->addItems(barcodeKindNames());
+    comBoxType->addItems(BarcodeTypeNames());
     comBoxType->setCurrentIndex(int(barcode.type));
     form->addRow(QStringLiteral("数据来源"), edFml);
     form->addRow(QStringLiteral("条码类型"), comBoxType);

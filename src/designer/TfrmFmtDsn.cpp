@@ -494,7 +494,7 @@ void TfrmFmtDsn::spbPrnClick() {
         return;
     }
     TfrmVchFmt form;
-    form.FMode = 1;
+    form.FMode = PrintMode::Preview;
     form.FItemValues = FItemValues;
     form.FPrintItems = FPrintItems;
     form.FDetailItems = FDetailItems;

@@ -39,7 +39,6 @@ public:
     QString FPrintItems;  // printable item names joined by ";"
     QString FDetailItems; // detail captions joined by ";"
     QStringList FItemValues;
-    int FMode = 3;
 
     // Loads the template `code`, shows the window modally until it closes.
     void Design(const QString& code, const QString& userOrg);

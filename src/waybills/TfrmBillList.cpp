@@ -515,7 +515,7 @@ void TfrmBillList::FillPrintFormatCombo() {
     cbxEhPrintFormat->setCurrentIndex(cbxEhPrintFormat->count() > 0 ? chosen : -1);
 }
 
-void TfrmBillList::btnPrintClick(int mode) {
+void TfrmBillList::btnPrintClick(PrintMode mode) {
     if (cbxEhPrintFormat->count() == 0)
         throw AppError(QStringLiteral("请先进入“管理”界面新增一种打印格式后再做此操作！"));
     if (cbxEhPrintFormat->currentIndex() < 0)

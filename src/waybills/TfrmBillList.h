@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
+#include "printing/render/PrintMode.h"
 #include "waybills/logic/WaybillEditor.h"
 #include "widgets/TfrmMDIChildBase.h"
 
@@ -73,7 +74,7 @@ private:
 
     void ApplyDefaultBrowseFilter();
     void FillPrintFormatCombo();
-    void btnPrintClick(int mode);
+    void btnPrintClick(PrintMode mode);
     void btnAdminFmtClick();
     void FillCompanyCombo();
     void FillSenderCombo();

@@ -110,16 +110,16 @@ TEST_F(PrintEntry, RefusalsComeBeforeAnyOutput) {
         const char* what;
         bool editing;
         bool withRows;
-        int mode;
+        PrintMode mode;
         QString itemValues;
         QString refusal; // empty: the job runs
     };
     const Case cases[] = {
-        {"row being edited", true, true, 2, "", Unsaved},
-        {"row being edited, preview", true, true, 1, "", Unsaved},
-        {"empty data", false, false, 2, "", NoData},
-        {"empty data, blank variables", false, false, 1, "  ", NoData},
-        {"empty data with variables", false, false, 2, "|寄件人姓名@李四", ""},
+        {"row being edited", true, true, PrintMode::Print, "", Unsaved},
+        {"row being edited, preview", true, true, PrintMode::Preview, "", Unsaved},
+        {"empty data", false, false, PrintMode::Print, "", NoData},
+        {"empty data, blank variables", false, false, PrintMode::Preview, "  ", NoData},
+        {"empty data with variables", false, false, PrintMode::Print, "|寄件人姓名@李四", ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -340,7 +340,7 @@ TEST_F(PrintEntry, DesignModeNeedsARegisteredDesigner) {
     ASSERT_EQ(prompts->calls().size(), 1);
     EXPECT_EQ(prompts->last().caption, QStringLiteral("系统提示"));
 
-    int mode = 0;
+    PrintMode mode{};
     qsizetype labels = 0;
     QString items, caption;
     RegisterTemplateDesigner([&](TfrmVchFmt& form) {
@@ -351,7 +351,7 @@ TEST_F(PrintEntry, DesignModeNeedsARegisteredDesigner) {
     });
     EXPECT_TRUE(PrintWithTemplate(code, PrintMode::Design, ds.get(), "ID", "|寄件人姓名@李四"));
     RegisterTemplateDesigner({});
-    EXPECT_EQ(mode, 3);
+    EXPECT_EQ(mode, PrintMode::Design);
     EXPECT_EQ(labels, 4);
     EXPECT_EQ(items, QStringLiteral("寄件人姓名"));
     // The caption names the template as the template list does.

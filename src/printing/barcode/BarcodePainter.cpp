@@ -159,19 +159,6 @@ QCache<QString, std::shared_ptr<const BarcodeSymbol>>& cache() {
 
 } // namespace
 
-QStringList BarcodeTypeNames() {
-    return {QStringLiteral("UPC_A"),  QStringLiteral("UPC_E"),           QStringLiteral("EAN_8"),
-            QStringLiteral("EAN_13"), QStringLiteral("Interleaved2of5"), QStringLiteral("Codabar"),
-            QStringLiteral("Code11"), QStringLiteral("Code39"),          QStringLiteral("Code93"),
-            QStringLiteral("Code128")};
-}
-
-BarcodeType BarcodeTypeFromIndex(int index) {
-    if (index < int(BarcodeType::UPC_A) || index > int(BarcodeType::Code128))
-        return BarcodeType::UPC_A;
-    return BarcodeType(index);
-}
-
 std::shared_ptr<const BarcodeSymbol> BarcodePainter::encode(const BarcodeOptions& options,
                                                             const QString& data) {
     const QString key = cacheKey(options, data);

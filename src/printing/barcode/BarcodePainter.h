@@ -12,11 +12,6 @@
 
 class QPainter;
 
-// The names of the barcode dialog's type list, index = FType.
-QStringList BarcodeTypeNames();
-// FType as stored; values out of range give UPC-A.
-BarcodeType BarcodeTypeFromIndex(int index);
-
 // The options of one barcode element. Defaults are those of a new barcode.
 struct BarcodeOptions {
     BarcodeType type = BarcodeType::UPC_A;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // The symbologies a template can store, numbered as the FType column of
 // ppvchfmt_BarCode stores them.
 enum class BarcodeType {
@@ -14,3 +16,9 @@ enum class BarcodeType {
     Code93 = 8,
     Code128 = 9,
 };
+
+// Their names in the same order ("UPC_A", "UPC_E", ... "Code128"), as the
+// barcode dialog lists them.
+const QStringList& BarcodeTypeNames();
+// The type stored as `index`; values out of range give UPC-A.
+BarcodeType BarcodeTypeFromIndex(int index);

@@ -64,7 +64,7 @@ QString PrintUserOrg() {
 
 namespace {
 
-void checkPrintable(int mode, const DataSet* dataSet, const QString& itemValues) {
+void checkPrintable(PrintMode mode, const DataSet* dataSet, const QString& itemValues) {
     if (mode == PrintMode::Design || !dataSet)
         return;
     const DataSet::State state = dataSet->state();
@@ -76,8 +76,9 @@ void checkPrintable(int mode, const DataSet* dataSet, const QString& itemValues)
 
 } // namespace
 
-bool PrintWithTemplate(const QString& code, int mode, DataSet* dataSet, const QString& groupField,
-                       const QString& itemValues, const PrintOutput& output) {
+bool PrintWithTemplate(const QString& code, PrintMode mode, DataSet* dataSet,
+                       const QString& groupField, const QString& itemValues,
+                       const PrintOutput& output) {
     checkPrintable(mode, dataSet, itemValues);
     TSupComm comm(output);
     WaitCursor wait;
@@ -85,7 +86,7 @@ bool PrintWithTemplate(const QString& code, int mode, DataSet* dataSet, const QS
     return comm.RunTemplate(code, PrintUserOrg(), itemValues, dataSet, 1, mode, groupField);
 }
 
-bool PrintWithTemplate(const QString& code, int mode, const PrintParts& parts,
+bool PrintWithTemplate(const QString& code, PrintMode mode, const PrintParts& parts,
                        const QString& groupField, const PrintOutput& output) {
     PrintPart first;
     if (!parts(first))

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "printing/print/PrintOutput.h"
+#include "printing/render/PrintMode.h"
 
 #include <QString>
 #include <functional>
 
 class DataSet;
-
-// What PrintWithTemplate does with the template; the numbers are the ones
-// stored settings and callers have always used.
-namespace PrintMode {
-constexpr int Preview = 1;
-constexpr int Print = 2;
-constexpr int Design = 3;
-} // namespace PrintMode
 
 // The one print entry of the program: previews, prints or designs (PrintMode) the template `code`
 // over the records of `dataSet`. `groupField` separates groups of records ("ID" for a batch of
@@ -23,8 +16,9 @@ constexpr int Design = 3;
 // "当前没有任何数据，不能打印或预览！" when it is empty and no variables are
 // given. The data set is back on its current record afterwards.
 // Returns true when the job ran to its end.
-bool PrintWithTemplate(const QString& code, int mode, DataSet* dataSet, const QString& groupField,
-                       const QString& itemValues, const PrintOutput& output = {});
+bool PrintWithTemplate(const QString& code, PrintMode mode, DataSet* dataSet,
+                       const QString& groupField, const QString& itemValues,
+                       const PrintOutput& output = {});
 
 // One part of a job that prints several records each the way a print of it
 // alone would (a waybill with its goods lines): its data set and its print
@@ -39,7 +33,7 @@ using PrintParts = std::function<bool(PrintPart&)>;
 
 // PrintWithTemplate over the parts `parts` hands out, in one job. The
 // refusals are those of the first part. False when there is no part.
-bool PrintWithTemplate(const QString& code, int mode, const PrintParts& parts,
+bool PrintWithTemplate(const QString& code, PrintMode mode, const PrintParts& parts,
                        const QString& groupField, const PrintOutput& output = {});
 
 // The organisation text ("软件使用单位") handed to every print job.

@@ -33,7 +33,7 @@ private:
 
 // The background picture is only ever shown in the designer; a print job must
 // not wait for its download.
-TemplateStore::LoadOptions loadOptions(int mode) {
+TemplateStore::LoadOptions loadOptions(PrintMode mode) {
     TemplateStore::LoadOptions options;
     options.fetchBackground = mode == PrintMode::Design;
     return options;
@@ -43,16 +43,14 @@ TemplateStore::LoadOptions loadOptions(int mode) {
 TSupComm::TSupComm(PrintOutput output) : m_output(std::move(output)) {}
 
 bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QString& itemValues,
-                           DataSet* dataSet, int copies, int mode, const QString& groupField) {
-    if (mode < 1 || mode > 3)
-        return false;
+                           DataSet* dataSet, int copies, PrintMode mode,
+                           const QString& groupField) {
     if (mode == PrintMode::Print && !m_output.toPdf() &&
         TemplateJob::installedPrinters()().isEmpty())
         throw AppError(QStringLiteral("系统没有安装任何打印机驱动。请先安装打印机驱动！"));
 
     TfrmVchFmt form;
     form.FMode = mode;
-    form.FTableName = QStringLiteral("PPVCHFMT");
     ControlsDisabled still(dataSet);
     form.dataSet = dataSet;
     if (dataSet)

@@ -173,7 +173,7 @@ int TPrintDBGridEh::RenderTemplate(QPainter& painter, PrintTarget& target,
     const Template* tmpl = m_form.tmpl();
     if (!tmpl)
         return 0;
-    const PagePlan plan(*tmpl, m_form.dataSet, groupField, m_form.FMode == 3);
+    const PagePlan plan(*tmpl, m_form.dataSet, groupField, m_form.FMode == PrintMode::Design);
     RunningSums sums(m_form.sumList, *tmpl, plan.data());
     m_form.pageNumber = 1;
     m_form.pageCount = plan.copyCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/formula/Formula.h"
+#include "printing/render/PrintMode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,8 +21,7 @@ public:
     TfrmVchFmt();
     ~TfrmVchFmt();
 
-    int FMode = 1; // 1 preview, 2 print, 3 design
-    QString FTableName = QStringLiteral("PPVCHFMT");
+    PrintMode FMode = PrintMode::Preview;
     QString FFmtCode;         // upper case
     QString FFmtName;         // the template's name in the template list
     QString FUserOrg;         // "软件使用单位"

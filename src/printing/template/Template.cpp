@@ -71,12 +71,6 @@ int TemplateGrid::columnBorderAt(int x, int y) const {
     return -1;
 }
 
-const QStringList& barcodeKindNames() {
-    static const QStringList names{"UPC_A",   "UPC_E",  "EAN_8",  "EAN_13", "Interleaved2of5",
-                                   "Codabar", "Code11", "Code39", "Code93", "Code128"};
-    return names;
-}
-
 TemplateBox& TemplateElement::box() {
     return std::visit([](auto& d) -> TemplateBox& { return d; }, data);
 }

@@ -157,8 +157,6 @@ struct TemplateGrid : TemplateBox {
 
 // Barcode symbologies in their stored order (FType 0..9).
 using BarcodeKind = BarcodeType;
-// "UPC_A", "UPC_E", ... "Code128", in FType order.
-const QStringList& barcodeKindNames();
 
 struct TemplateBarcode : TemplateBox {
     TemplateBarcode() {

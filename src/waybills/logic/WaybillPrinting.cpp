@@ -80,7 +80,7 @@ QList<PrintItemText::Item> WaybillPrinting::parameterItems(const DataSet& waybil
     return items;
 }
 
-bool WaybillPrinting::printEditor(WaybillEditor& editor, int templateId, int mode,
+bool WaybillPrinting::printEditor(WaybillEditor& editor, int templateId, PrintMode mode,
                                   const PrintOutput& output) {
     if (mode != PrintMode::Design && editor.isEditing()) {
         if (!editor.save(false))

@@ -3,6 +3,7 @@
 #include "core/SqlCondition.h"
 #include "printing/print/PrintItemText.h"
 #include "printing/print/PrintOutput.h"
+#include "printing/render/PrintMode.h"
 #include "printing/template/TemplateStore.h"
 #include "waybills/logic/WaybillColumns.h"
 
@@ -42,7 +43,7 @@ public:
     // (PrintMode). Printing and previewing store a waybill being edited
     // first and print it as stored; a declined question or a failed save
     // prints nothing. False when nothing was printed.
-    static bool printEditor(WaybillEditor& editor, int templateId, int mode,
+    static bool printEditor(WaybillEditor& editor, int templateId, PrintMode mode,
                             const PrintOutput& output = {});
 
     // Prints the stored waybills that `which` selects ("and ..." on
