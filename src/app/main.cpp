@@ -16,11 +16,14 @@
 #include "widgets/PrintPreviewDialog.h"
 #include "widgets/TfrmBase.h"
 
+#include <QIcon>
+
 int main(int argc, char** argv) {
     Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tovenmark"));
     // Desktops match the window to the menu entry (and its icon) by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("tovenmark"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tovenmark")));
     const auto translations = InstallQtTranslations();
     Prompter::install(std::make_shared<DialogPrompter>());
     InstallTestPrompter();
