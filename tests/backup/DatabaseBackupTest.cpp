@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringEncoder>
@@ -246,6 +247,8 @@ TEST(DatabaseBackup, ADamagedDatabaseIsReportedBeforeTheArchiveIsWritten) {
         EXPECT_EQ(QFileInfo::exists(tvb), goOn);
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("数据库文件未通过完整性检查")));
+        EXPECT_FALSE(warnings[0].contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << "SQLite's own English: " << warnings[0].toStdString();
     }
     EXPECT_TRUE(QDir(TmpDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }

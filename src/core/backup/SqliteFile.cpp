@@ -88,11 +88,17 @@ QString integrityProblem(const QString& file) {
     if (rc == SQLITE_OK)
         rc = sqlite3_step(check);
     if (rc == SQLITE_ROW) {
+        // SQLite names each damaged page and index in English, one row each:
+        // the user is told how many there are, in words a shop keeper reads.
         const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        if (qstrcmp(first, "ok") != 0)
-            problem = QString::fromUtf8(first ? first : "integrity_check");
+        if (qstrcmp(first, "ok") != 0) {
+            int found = 1;
+            while (sqlite3_step(check) == SQLITE_ROW)
+                ++found;
+            problem = QStringLiteral("发现%1处错误").arg(found);
+        }
     } else {
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
+        problem = problemOf(rc, db);
     }
     sqlite3_finalize(check);
     sqlite3_close(db);
