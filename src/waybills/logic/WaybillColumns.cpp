@@ -23,6 +23,10 @@ constexpr unsigned kExchanged = WaybillColumns::Exchanged;
 // Adding a column is one entry here (and its line in the table's
 // definition); the windows, the books, the import, the exchange file and
 // quick fill take it from here. Read whole, as a table.
+// An entry names only what its column has; every other member keeps the
+// default its declaration gives it, which is what -Wextra warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 QList<Column> makeStandard() {
     // clang-format off
     return {
@@ -52,6 +56,7 @@ QList<Column> makeStandard() {
     };
     // clang-format on
 }
+#pragma GCC diagnostic pop
 
 // The standard columns that hold a position in an order, by that position.
 template <typename Position> QList<const Column*> ordered(Position position) {
