@@ -5,8 +5,7 @@
 #include "core/ListChangeFlags.h"
 #include "core/ShowAppException.h"
 #include "core/SqlCondition.h"
-#include "waybills/BookGrid.h"
-#include "waybills/DataNavigator.h"
+#include "waybills/BookLayout.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -23,64 +22,25 @@ TfrmExpressCompany::TfrmExpressCompany(QWidget* parent) : TfrmBase(parent) {
     m_qry.setKeyField(QStringLiteral("ID"));
     m_qry.setSql(QStringLiteral("select * from shipType"));
 
-    auto* col = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout();
-    auto* close = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    top->addWidget(close);
+    BookLayout layout(this);
+    connect(layout.addButton("btnClose", QStringLiteral("关闭(&X)")), &QPushButton::clicked, this,
+            &QDialog::accept);
     using B = DataNavigator::Button;
-    top->addWidget(new DataNavigator(
-        &m_qry,
-        {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete, B::Edit, B::Post, B::Cancel},
-        this));
-    top->addStretch(1);
-    col->addLayout(top);
-    auto* help = new QLabel(
-        QStringLiteral(
+    layout.addNavigator(&m_qry, {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete,
+                                 B::Edit, B::Post, B::Cancel});
+    layout
+        .addNote(QStringLiteral(
             "快件跟踪URL：打开快递公司网站上查询快件的网页，把网址中快递单号前面的部分"
             "填在这里，跟踪快件时软件会在后面接上单号。例如顺丰的查询网页是 "
             "http://www.sf-express.com/cn/sc/dynamic_function/waybill/#search/bill-number/"
             "123456789012 ，就填入 http://www.sf-express.com/cn/sc/dynamic_function/"
-            "waybill/#search/bill-number/ 。\n在表格中单击鼠标右键可设置默认的快递公司。"),
-        this);
-    help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: blue;"));
-    col->addWidget(help);
-
-    m_grid = new BookGrid(&m_qry,
-                          {{"isDefault", "默认", 31},
-                           {"shipName", "快递公司名称", 128},
-                           {"traceExpressUrl", "快件跟踪URL", 407}},
-                          this);
-    m_grid->setObjectName(QStringLiteral("gridEhEC"));
-    col->addWidget(m_grid, 1);
-    col->addWidget(m_grid->footer());
-
-    auto* setDefault = new QAction(QStringLiteral("设为默认的快递公司"), this);
-    setDefault->setObjectName(QStringLiteral("nSetDefault"));
-    auto* unset = new QAction(QStringLiteral("取消默认"), this);
-    unset->setObjectName(QStringLiteral("nUnSet"));
-    for (auto [action, isUnset] : {std::pair{setDefault, false}, std::pair{unset, true}})
-        connect(action, &QAction::triggered, this, [this, isUnset = isUnset] {
-            try {
-                nUnSetClick(isUnset);
-            } catch (...) {
-                ShowAppException(std::current_exception());
-            }
-        });
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this, setDefault, unset](const QPoint& at) {
-                setDefault->setEnabled(defaultEntriesEnabled());
-                unset->setEnabled(defaultEntriesEnabled());
-                QMenu menu(this);
-                menu.addAction(setDefault);
-                menu.addAction(unset);
-                menu.exec(m_grid->viewport()->mapToGlobal(at));
-            });
-
+            "waybill/#search/bill-number/ 。\n在表格中单击鼠标右键可设置默认的快递公司。"))
+        ->setWordWrap(true);
+    m_grid = layout.addGrid(&m_qry, "gridEhEC",
+                            {{"isDefault", "默认", 31},
+                             {"shipName", "快递公司名称", 128},
+                             {"traceExpressUrl", "快件跟踪URL", 407}});
+    BuildMenu();
     m_qry.onNewRecord = [](DataSet& ds) { ds.setValue("isDefault", 0); };
     m_qry.afterInsert = [this](DataSet&) { m_grid->focusColumn(QStringLiteral("shipName")); };
     m_qry.beforePost = [this](DataSet& ds) { qryECBeforePost(ds); };
@@ -95,13 +55,27 @@ TfrmExpressCompany::TfrmExpressCompany(QWidget* parent) : TfrmBase(parent) {
     };
     m_qry.afterDelete = [](DataSet&) { ShipTypeListChanged = true; };
     m_qry.open();
-    if (DataSet::Field* f = m_qry.findField(QStringLiteral("isDefault"))) {
-        f->readOnly = true;
-        f->onGetText = [](const QVariant& v) {
-            return v.toInt() == 1 ? QStringLiteral("是") : QStringLiteral("否");
-        };
-    }
+    BookLayout::showDefaultFlag(m_qry);
     m_grid->applyColumns();
+}
+
+void TfrmExpressCompany::BuildMenu() {
+    auto* setDefault = new QAction(QStringLiteral("设为默认的快递公司"), this);
+    setDefault->setObjectName(QStringLiteral("nSetDefault"));
+    auto* unset = new QAction(QStringLiteral("取消默认"), this);
+    unset->setObjectName(QStringLiteral("nUnSet"));
+    for (auto [action, isUnset] : {std::pair{setDefault, false}, std::pair{unset, true}})
+        connect(action, &QAction::triggered, this, [this, isUnset = isUnset] {
+            try {
+                nUnSetClick(isUnset);
+            } catch (...) {
+                ShowAppException(std::current_exception());
+            }
+        });
+    BookLayout::addMenu(m_grid, {setDefault, unset}, [this, setDefault, unset] {
+        setDefault->setEnabled(defaultEntriesEnabled());
+        unset->setEnabled(defaultEntriesEnabled());
+    });
 }
 
 TfrmExpressCompany::~TfrmExpressCompany() {

@@ -21,6 +21,7 @@ public:
     bool defaultEntriesEnabled() const;
 
 private:
+    void BuildMenu();
     void qryECBeforePost(DataSet& ds);
 
     DataSet m_qry;

@@ -6,8 +6,8 @@
 #include "core/Prompter.h"
 #include "core/ShowAppException.h"
 #include "core/SqlCondition.h"
-#include "waybills/BookGrid.h"
-#include "waybills/DataNavigator.h"
+#include "waybills/BookLayout.h"
+#include "waybills/logic/WaybillColumns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,13 +21,10 @@ TfrmFormAdmin::TfrmFormAdmin(QWidget* parent) : TfrmMDIChildBase(parent) {
     m_qry.setKeyField(QStringLiteral("ID"));
     m_qry.setSql(QStringLiteral("select * from fromInfo"));
 
-    auto* col = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout();
-    auto* close = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    m_setDefault = new QPushButton(QStringLiteral("设为默认(&D)"), this);
-    m_setDefault->setObjectName(QStringLiteral("btnSetDefault"));
+    BookLayout layout(this);
+    connect(layout.addButton("btnClose", QStringLiteral("关闭(&X)")), &QPushButton::clicked, this,
+            &QWidget::close);
+    m_setDefault = layout.addButton("btnSetDefault", QStringLiteral("设为默认(&D)"));
     connect(m_setDefault, &QPushButton::clicked, this, [this] {
         try {
             btnSetDefaultClick();
@@ -35,28 +32,12 @@ TfrmFormAdmin::TfrmFormAdmin(QWidget* parent) : TfrmMDIChildBase(parent) {
             ShowAppException(std::current_exception());
         }
     });
-    top->addWidget(close);
-    top->addWidget(m_setDefault);
     using B = DataNavigator::Button;
-    top->addWidget(
-        new DataNavigator(&m_qry, {B::Insert, B::Delete, B::Edit, B::Post, B::Cancel}, this));
-    top->addStretch(1);
-    col->addLayout(top);
-
-    m_grid = new BookGrid(&m_qry,
-                          {{"isDefault", "默认", 36},
-                           {"fromName", "发件人", 80},
-                           {"fromAdd", "地址", 240},
-                           {"fromUnit", "单位名称", 120},
-                           {"fromUNMPhone", "固定电话", 100},
-                           {"fromMPhone", "手机", 100},
-                           {"fromZip", "邮编", 60},
-                           {"fromCity", "始发地", 80},
-                           {"fromMemo", "发件备注", 120}},
-                          this);
-    m_grid->setObjectName(QStringLiteral("gridFA"));
-    col->addWidget(m_grid, 1);
-    col->addWidget(m_grid->footer());
+    layout.addNavigator(&m_qry, {B::Insert, B::Delete, B::Edit, B::Post, B::Cancel});
+    QList<BookGrid::Column> columns{{"isDefault", "默认", 36}};
+    for (const WaybillColumns::Column* c : WaybillColumns::book(WaybillColumns::Group::Sender))
+        columns.append({c->name, c->bookTitle.isEmpty() ? c->label : c->bookTitle, c->bookWidth});
+    m_grid = layout.addGrid(&m_qry, "gridFA", columns);
 
     m_qry.onNewRecord = [](DataSet& ds) { ds.setValue("isDefault", 0); };
     m_qry.afterInsert = [this](DataSet&) { m_grid->focusColumn(QStringLiteral("fromName")); };
@@ -75,12 +56,7 @@ TfrmFormAdmin::TfrmFormAdmin(QWidget* parent) : TfrmMDIChildBase(parent) {
     connect(&m_qry, &DataSet::stateChanged, this, &TfrmFormAdmin::updateButtons);
     connect(&m_qry, &DataSet::rowsReset, this, &TfrmFormAdmin::updateButtons);
     m_qry.open();
-    if (DataSet::Field* f = m_qry.findField(QStringLiteral("isDefault"))) {
-        f->readOnly = true;
-        f->onGetText = [](const QVariant& v) {
-            return v.toInt() == 1 ? QStringLiteral("是") : QStringLiteral("否");
-        };
-    }
+    BookLayout::showDefaultFlag(m_qry);
     m_grid->applyColumns();
     updateButtons();
 }

@@ -65,6 +65,33 @@ TfrmQuickWayDefine::TfrmQuickWayDefine(const QString& channel, QWidget* parent) 
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(6, 6, 6, 0);
+    col->addLayout(BuildChannelRow());
+
+    col->addWidget(BuildRowButtons());
+
+    auto* help = new QLabel(QString::fromUtf8(kHelp).replace(u'\r', u'\n'), this);
+    help->setObjectName(QStringLiteral("labHelp"));
+    help->setWordWrap(true);
+    help->setStyleSheet(QStringLiteral("color: blue;"));
+    col->addWidget(help);
+
+    col->addLayout(BuildBody(), 1);
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar"));
+    m_status->setSizeGripEnabled(false);
+    col->addWidget(m_status);
+
+    m_rows.onNewRecord = [this](DataSet& ds) { qryQWNewRecord(ds); };
+    m_rows.beforePost = [this](DataSet& ds) { qryQWBeforePost(ds); };
+    m_rows.beforeDelete = [this](DataSet& ds) { qryQWBeforeDelete(ds); };
+    m_rows.afterDelete = [this](DataSet&) { qryQWAfterDelete(); };
+    connect(m_channels, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([this] { comBoxQWChange(); }); });
+    FillChannels(channel);
+}
+
+// "关闭", the channel combo and the buttons that work on whole channels.
+QHBoxLayout* TfrmQuickWayDefine::BuildChannelRow() {
     auto* top = new QHBoxLayout();
     const auto addButton = [this, top](const char* name, const char* text, const char* hint,
                                        auto onClick) {
@@ -91,8 +118,11 @@ TfrmQuickWayDefine::TfrmQuickWayDefine(const QString& channel, QWidget* parent) 
     m_restore =
         addButton("btnBackFormat", "还原默认格式", nullptr, [this] { btnBackFormatClick(); });
     top->addStretch(1);
-    col->addLayout(top);
+    return top;
+}
 
+// The navigator of the definition rows, with the words of this window.
+DataNavigator* TfrmQuickWayDefine::BuildRowButtons() {
     using B = DataNavigator::Button;
     m_buttons =
         new DataNavigator(&m_rows, {B::Insert, B::Delete, B::Edit, B::Post, B::Cancel}, this);
@@ -111,7 +141,6 @@ TfrmQuickWayDefine::TfrmQuickWayDefine(const QString& channel, QWidget* parent) 
         m_buttons->button(r.button)->setText(QString::fromUtf8(r.text));
         m_buttons->button(r.button)->setToolTip(QString::fromUtf8(r.hint));
     }
-    col->addWidget(m_buttons);
     // A new or edited row is typed at once, without a click on the cell.
     connect(m_buttons, &DataNavigator::actionDone, this, [this](DataNavigator::Button b) {
         if ((b == B::Insert || b == B::Edit) && m_rows.recNo() >= 0) {
@@ -124,12 +153,11 @@ TfrmQuickWayDefine::TfrmQuickWayDefine(const QString& channel, QWidget* parent) 
         }
     });
 
-    auto* help = new QLabel(QString::fromUtf8(kHelp).replace(u'\r', u'\n'), this);
-    help->setObjectName(QStringLiteral("labHelp"));
-    help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: blue;"));
-    col->addWidget(help);
+    return m_buttons;
+}
 
+// The list of item numbers beside the grid of definition rows.
+QHBoxLayout* TfrmQuickWayDefine::BuildBody() {
     auto* body = new QHBoxLayout();
     body->addWidget(NewItemList(this));
     m_grid = new QTableView(this);
@@ -142,19 +170,7 @@ TfrmQuickWayDefine::TfrmQuickWayDefine(const QString& channel, QWidget* parent) 
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                             QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked);
     body->addWidget(m_grid, 1);
-    col->addLayout(body, 1);
-    m_status = new QStatusBar(this);
-    m_status->setObjectName(QStringLiteral("StatusBar"));
-    m_status->setSizeGripEnabled(false);
-    col->addWidget(m_status);
-
-    m_rows.onNewRecord = [this](DataSet& ds) { qryQWNewRecord(ds); };
-    m_rows.beforePost = [this](DataSet& ds) { qryQWBeforePost(ds); };
-    m_rows.beforeDelete = [this](DataSet& ds) { qryQWBeforeDelete(ds); };
-    m_rows.afterDelete = [this](DataSet&) { qryQWAfterDelete(); };
-    connect(m_channels, &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([this] { comBoxQWChange(); }); });
-    FillChannels(channel);
+    return body;
 }
 
 TfrmQuickWayDefine::~TfrmQuickWayDefine() {

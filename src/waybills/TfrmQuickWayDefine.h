@@ -5,6 +5,7 @@
 
 class DataNavigator;
 class QComboBox;
+class QHBoxLayout;
 class QPushButton;
 class QStatusBar;
 class QTableView;
@@ -32,6 +33,9 @@ public:
     void done(int result) override;
 
 private:
+    QHBoxLayout* BuildChannelRow();
+    DataNavigator* BuildRowButtons();
+    QHBoxLayout* BuildBody();
     void FillChannels(const QString& wanted);
     void comBoxQWChange();
     // A row being edited is written before the rows are left.

@@ -4,8 +4,7 @@
 #include "core/DataRoutines.h"
 #include "core/Prompter.h"
 #include "core/ShowAppException.h"
-#include "waybills/BookGrid.h"
-#include "waybills/DataNavigator.h"
+#include "waybills/BookLayout.h"
 #include "waybills/TfrmAddTotoInfo.h"
 #include "waybills/logic/WaybillColumns.h"
 
@@ -24,76 +23,18 @@ TfrmtoInfo::TfrmtoInfo(QWidget* parent) : TfrmBase(parent) {
     m_qry.setTableName(QStringLiteral("toInfo"));
     m_qry.setKeyField(QStringLiteral("id"));
 
-    auto* col = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout();
-    auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("放弃(&X)"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {ok, cancel})
-        b->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    top->addWidget(ok);
-    top->addWidget(cancel);
+    BookLayout layout(this);
+    connect(layout.addButton("btnOK", QStringLiteral("确定(&O)")), &QPushButton::clicked, this,
+            &QDialog::accept);
+    connect(layout.addButton("btnCancel", QStringLiteral("放弃(&X)")), &QPushButton::clicked, this,
+            &QDialog::reject);
     using B = DataNavigator::Button;
-    top->addWidget(new DataNavigator(
-        &m_qry,
-        {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete, B::Edit, B::Post, B::Cancel},
-        this));
-    top->addStretch(1);
-    col->addLayout(top);
-    auto* note =
-        new QLabel(QStringLiteral(">在表格中双击可选择退出\r\n>在表格中按两次Ctrl+F组合键可进行过"
-                                  "滤查找\r\n>点击表格标题可执行排序，单击鼠标右键可移动/设置分类"),
-                   this);
-    note->setStyleSheet(QStringLiteral("color: blue;"));
-    col->addWidget(note);
-
-    auto* body = new QHBoxLayout();
-    m_listType = new QListWidget(this);
-    m_listType->setObjectName(QStringLiteral("listType"));
-    m_listType->setFixedWidth(120);
-    connect(m_listType, &QListWidget::itemClicked, this, [this] {
-        try {
-            listTypeClick();
-        } catch (...) {
-            ShowAppException(std::current_exception());
-        }
-    });
-    body->addWidget(m_listType);
-    auto* right = new QVBoxLayout();
-    QList<BookGrid::Column> columns;
-    for (const WaybillColumns::Column* c : WaybillColumns::recipientBook())
-        columns.append({c->name, c->label, c->bookWidth});
-    m_grid = new BookGrid(&m_qry, columns, this);
-    m_grid->setObjectName(QStringLiteral("gridEhtoInfo"));
-    right->addWidget(m_grid, 1);
-    right->addWidget(m_grid->footer());
-    body->addLayout(right, 1);
-    col->addLayout(body, 1);
-    connect(m_grid, &QTableView::doubleClicked, this, [this] {
-        if (!m_qry.isEmpty())
-            accept();
-    });
-
-    m_nSetType = new QAction(QStringLiteral("移动/设置分类"), this);
-    m_nSetType->setObjectName(QStringLiteral("nSetType"));
-    connect(m_nSetType, &QAction::triggered, this, [this] {
-        try {
-            nSetTypeClick();
-        } catch (...) {
-            ShowAppException(std::current_exception());
-        }
-    });
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        m_nSetType->setEnabled(!m_qry.isEmpty());
-        QMenu menu(this);
-        menu.addAction(m_nSetType);
-        menu.exec(m_grid->viewport()->mapToGlobal(at));
-    });
-
+    layout.addNavigator(&m_qry, {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete,
+                                 B::Edit, B::Post, B::Cancel});
+    layout.addNote(
+        QStringLiteral(">在表格中双击可选择退出\r\n>在表格中按两次Ctrl+F组合键可进行过"
+                       "滤查找\r\n>点击表格标题可执行排序，单击鼠标右键可移动/设置分类"));
+    BuildBody(layout);
     m_qry.beforeDelete = [](DataSet&) {
         if (!Prompter::current().ask(QStringLiteral("确认要删除当前记录吗？"),
                                      QStringLiteral("询问")))
@@ -114,6 +55,44 @@ TfrmtoInfo::TfrmtoInfo(QWidget* parent) : TfrmBase(parent) {
                   {g});
     FillGroups();
     listTypeClick();
+}
+
+// The groups on the left, the recipients of the chosen one on the right.
+void TfrmtoInfo::BuildBody(BookLayout& layout) {
+    auto* body = new QHBoxLayout();
+    m_listType = new QListWidget(this);
+    m_listType->setObjectName(QStringLiteral("listType"));
+    m_listType->setFixedWidth(120);
+    connect(m_listType, &QListWidget::itemClicked, this, [this] {
+        try {
+            listTypeClick();
+        } catch (...) {
+            ShowAppException(std::current_exception());
+        }
+    });
+    body->addWidget(m_listType);
+    auto* right = new QVBoxLayout();
+    QList<BookGrid::Column> columns;
+    for (const WaybillColumns::Column* c : WaybillColumns::book(WaybillColumns::Group::Recipient))
+        columns.append({c->name, c->bookTitle.isEmpty() ? c->label : c->bookTitle, c->bookWidth});
+    m_grid = layout.addGrid(&m_qry, "gridEhtoInfo", columns, right);
+    body->addLayout(right, 1);
+    layout.column()->addLayout(body, 1);
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
+        if (!m_qry.isEmpty())
+            accept();
+    });
+
+    m_nSetType = new QAction(QStringLiteral("移动/设置分类"), this);
+    m_nSetType->setObjectName(QStringLiteral("nSetType"));
+    connect(m_nSetType, &QAction::triggered, this, [this] {
+        try {
+            nSetTypeClick();
+        } catch (...) {
+            ShowAppException(std::current_exception());
+        }
+    });
+    BookLayout::addMenu(m_grid, {m_nSetType}, [this] { m_nSetType->setEnabled(!m_qry.isEmpty()); });
 }
 
 TfrmtoInfo::~TfrmtoInfo() {

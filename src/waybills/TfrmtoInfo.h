@@ -4,6 +4,7 @@
 #include "widgets/TfrmBase.h"
 
 class BookGrid;
+class BookLayout;
 class QAction;
 class QListWidget;
 
@@ -25,6 +26,7 @@ public:
     void listTypeClick();
 
 private:
+    void BuildBody(BookLayout& layout);
     void FillGroups();
 
     DataSet m_qry;

@@ -81,7 +81,12 @@ TEST(WaybillVocabularyTest, EveryOrderHoldsEachPositionOnce) {
     const std::pair<const char*, int (*)(const Column&)> orders[] = {
         {"listAt", [](const Column& c) { return c.listAt - 1; }},
         {"importAt", [](const Column& c) { return c.importAt; }},
-        {"bookAt", [](const Column& c) { return c.bookAt; }},
+        {"sender book",
+         [](const Column& c) { return c.group == WaybillColumns::Group::Sender ? c.bookAt : -1; }},
+        {"recipient book",
+         [](const Column& c) {
+             return c.group == WaybillColumns::Group::Recipient ? c.bookAt : -1;
+         }},
         {"orderItem", [](const Column& c) { return c.orderItem; }},
     };
     for (const auto& [name, position] : orders) {

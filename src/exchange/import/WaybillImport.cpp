@@ -81,31 +81,82 @@ QString storedDate(const QVariant& cell, const QString& text) {
         when = QDate::currentDate().startOfDay();
     return when.toString(QLatin1String(SqlDialect::StoredDateTimeFormat));
 }
+// Turns the sheet's rows into the values of the mapped columns: the texts
+// of their sheet columns joined, the default sender's where it is used,
+// the date and the postcodes as stored.
+class RowReader {
+public:
+    RowReader(const SheetTable& sheet, const ImportMapping& mapping, bool useDefaultSender)
+        : m_sheet(sheet), m_columns(ImportMapping::columns()), m_useDefaultSender(useDefaultSender),
+          m_senderIndexes(indexesOf(senderColumns())),
+          m_contentIndexes(indexesOf(contentColumns())),
+          m_postcodeIndexes(indexesOf(WaybillColumns::withRole(WaybillColumns::Postcode))),
+          m_dateIndex(int(m_columns.indexOf(QStringLiteral("FDate")))) {
+        for (const QString& item : ImportMapping::items())
+            m_sources << mapping.sheetColumns(item, sheet.columnCount());
+        if (useDefaultSender)
+            m_sender = defaultSender();
+    }
+
+    // The row's values; false for a row with no order item, which is no waybill.
+    bool read(int row, QStringList& values) const {
+        for (int i = 0; i < m_columns.size(); ++i) {
+            values[i].clear();
+            for (int c : m_sources.at(i))
+                values[i] += m_sheet.text(row, c);
+        }
+        if (m_useDefaultSender) {
+            for (int i = 0; i < m_senderIndexes.size(); ++i)
+                values[m_senderIndexes[i]] = m_sender.value(senderColumns().at(i));
+        }
+        bool empty = true;
+        for (int i : m_contentIndexes)
+            empty = empty && values.at(i).trimmed().isEmpty();
+        if (!empty)
+            adjust(row, values);
+        return !empty;
+    }
+
+private:
+    QList<int> indexesOf(const QStringList& names) const {
+        QList<int> indexes;
+        for (const QString& name : names)
+            indexes << int(m_columns.indexOf(name));
+        return indexes;
+    }
+
+    // A cell the sheet typed (a date, a number) says more than its text.
+    void adjust(int row, QStringList& values) const {
+        const QList<int>& dateSource = m_sources.at(m_dateIndex);
+        const QVariant dateCell =
+            dateSource.size() == 1 ? m_sheet.cell(row, dateSource.first()) : QVariant();
+        values[m_dateIndex] = storedDate(dateCell, values.at(m_dateIndex));
+        for (int i : m_postcodeIndexes) {
+            if (!(m_useDefaultSender && m_senderIndexes.contains(i)) && m_sources.at(i).size() == 1)
+                values[i] = postcode(m_sheet.cell(row, m_sources.at(i).first()), values.at(i));
+        }
+    }
+
+    const SheetTable& m_sheet;
+    const QStringList& m_columns;
+    const bool m_useDefaultSender;
+    const QList<int> m_senderIndexes;
+    const QList<int> m_contentIndexes;
+    const QList<int> m_postcodeIndexes;
+    const int m_dateIndex;
+    QList<QList<int>> m_sources;
+    QHash<QString, QString> m_sender;
+};
+
 } // namespace
 
 WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMapping& mapping,
                                          bool useDefaultSender, const Progress& progress) {
     mapping.check();
-    const QStringList items = ImportMapping::items();
     const QStringList& columns = ImportMapping::columns();
-    const int count = int(columns.size());
-    QList<QList<int>> sources;
-    for (const QString& item : items)
-        sources << mapping.sheetColumns(item, sheet.columnCount());
-    auto indexesOf = [&](const QStringList& names) {
-        QList<int> indexes;
-        for (const QString& name : names)
-            indexes << int(columns.indexOf(name));
-        return indexes;
-    };
-    const QList<int> senderIndexes = indexesOf(senderColumns());
-    const QList<int> contentIndexes = indexesOf(contentColumns());
     const int companyIndex = int(columns.indexOf(QStringLiteral("shipType")));
-    const int dateIndex = int(columns.indexOf(QStringLiteral("FDate")));
     const int numberIndex = int(columns.indexOf(QStringLiteral("FNo")));
-    const QList<int> postcodeIndexes =
-        indexesOf(WaybillColumns::withRole(WaybillColumns::Postcode));
-    const bool numbered = mapping.isBlank(items.at(numberIndex));
+    const bool numbered = mapping.isBlank(ImportMapping::items().at(numberIndex));
 
     Result result;
     SqlSavepoint transaction;
@@ -116,44 +167,23 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
             nextNo =
                 QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0000");
     }
-    const QHash<QString, QString> sender =
-        useDefaultSender ? defaultSender() : QHash<QString, QString>();
+    const RowReader reader(sheet, mapping, useDefaultSender);
     CompanyIds companies;
     WaybillStore store(columns);
 
     const int total = int(sheet.rows.size());
-    QStringList values(count);
+    QStringList values(columns.size());
     for (int r = 0; r < total; ++r) {
         if (progress)
             progress(r, total);
-        for (int i = 0; i < count; ++i) {
-            values[i].clear();
-            for (int c : sources.at(i))
-                values[i] += sheet.text(r, c);
-        }
-        if (useDefaultSender) {
-            for (int i = 0; i < senderIndexes.size(); ++i)
-                values[senderIndexes[i]] = sender.value(senderColumns().at(i));
-        }
-        bool empty = true;
-        for (int i : contentIndexes)
-            empty = empty && values.at(i).trimmed().isEmpty();
-        if (empty) {
+        if (!reader.read(r, values)) {
             ++result.skipped;
             continue;
-        }
-        const QList<int>& dateSource = sources.at(dateIndex);
-        const QVariant dateCell =
-            dateSource.size() == 1 ? sheet.cell(r, dateSource.first()) : QVariant();
-        values[dateIndex] = storedDate(dateCell, values.at(dateIndex));
-        for (int i : postcodeIndexes) {
-            if (!(useDefaultSender && senderIndexes.contains(i)) && sources.at(i).size() == 1)
-                values[i] = postcode(sheet.cell(r, sources.at(i).first()), values.at(i));
         }
         if (numbered)
             values[numberIndex] = nextNo;
         QVariantList row;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < values.size(); ++i)
             row << (i == companyIndex ? QVariant(companies.id(values.at(i)))
                                       : QVariant(values.at(i)));
         store.add(row);

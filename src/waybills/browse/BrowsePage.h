@@ -7,22 +7,18 @@
 #include <QWidget>
 #include <functional>
 
+class BrowseFilterPanel;
 class DataSet;
 class DataSetModel;
 class FrozenColumns;
 class GridFooter;
 class QAction;
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class QTreeWidget;
 class WaybillEditor;
 
 // The page "浏览" of the waybill window: the stored waybills in a read-only
@@ -67,21 +63,18 @@ signals:
 
 private:
     QWidget* BuildHelp();
-    QWidget* BuildFilterPanel();
     QWidget* BuildBottomBar();
+    GridFooter* BuildFooter();
     void BuildMenu();
     QMenu* TemplateMenu(QMenu* menu, bool batch);
 
     void openList();
     void qryBrowseAfterOpen();
-    void fillFieldCombo();
     void updateFooter();
     void fitColumns(const QStringList& columns = {});
     void applySenderColumns();
-    void showConditions();
     void dsBrowseStateChange();
 
-    void comBoxFilterChange();
     void chkShowFormInfClick();
     void ppMenuExp_BPopup();
     void nEditCurrentBillClick();
@@ -96,25 +89,10 @@ private:
     QString m_lastFind;
     DataSetModel* m_model = nullptr;
     FrozenColumns* m_frozen = nullptr;
+    BrowseFilterPanel* m_filterPanel = nullptr;
 
     QPushButton* btnRefresh = nullptr;
     QLabel* labInf = nullptr;
-    QComboBox* comBoxFilter = nullptr;
-    QWidget* pnlKeyword = nullptr;
-    QLineEdit* editFilterVal = nullptr;
-    QWidget* pnlNumeric = nullptr;
-    QDoubleSpinBox* calcStart = nullptr;
-    QDoubleSpinBox* calcEnd = nullptr;
-    QWidget* pnlPeriod = nullptr;
-    QDateEdit* dtStart = nullptr;
-    QDateEdit* dtEnd = nullptr;
-    QWidget* pnlCompany = nullptr;
-    QComboBox* comBoxEhFilterVal = nullptr;
-    QPushButton* btnAddFilter = nullptr;
-    QPushButton* btnClearFilter = nullptr;
-    QPushButton* btnReFilter = nullptr;
-    QCheckBox* chkShowFormInf = nullptr;
-    QTreeWidget* valListFilter = nullptr;
     QPushButton* btnMultiPrint = nullptr;
     QWidget* RGPrintOrder = nullptr;
     QRadioButton* rbByShown = nullptr;

@@ -78,43 +78,7 @@ void TfrmCustomData::BuildLayout() {
     setWindowTitle(QStringLiteral("可选项数据录入/修改/选择"));
     resize(640, 480);
     auto* root = new QVBoxLayout(this);
-
-    auto* bar = new QHBoxLayout;
-    m_btnClose =
-        new QPushButton(Choosing() ? QStringLiteral("确定") : QStringLiteral("关闭"), this);
-    m_btnClose->setObjectName(QStringLiteral("btnClose"));
-    bar->addWidget(m_btnClose);
-    bar->addSpacing(12);
-    struct Nav {
-        const char* name;
-        QString caption;
-        std::function<void()> step;
-    };
-    const QList<Nav> navs{
-        {"btnFirst", QStringLiteral("首条"), [this] { m_qryData->first(); }},
-        {"btnPrior", QStringLiteral("上条"), [this] { m_qryData->prior(); }},
-        {"btnNext", QStringLiteral("下条"), [this] { m_qryData->next(); }},
-        {"btnLast", QStringLiteral("末条"), [this] { m_qryData->last(); }},
-        {"btnInsert", QStringLiteral("增加"), [this] { m_qryData->append(); }},
-        {"btnDelete", QStringLiteral("删除"),
-         [this] {
-             if (!m_qryData->isEmpty() &&
-                 AskDeleteConfirm(QStringLiteral("确实要删除当前数据吗？删除后将不可恢复！")))
-                 m_qryData->remove();
-         }},
-        {"btnEdit", QStringLiteral("修改"), [this] { m_qryData->edit(); }},
-        {"btnPost", QStringLiteral("保存"), [this] { m_qryData->post(); }},
-        {"btnCancel", QStringLiteral("取消"), [this] { m_qryData->cancel(); }},
-    };
-    for (const Nav& n : navs) {
-        auto* b = new QPushButton(n.caption, this);
-        b->setObjectName(QString::fromLatin1(n.name));
-        connect(b, &QPushButton::clicked, this, [this, step = n.step] { Navigate(step); });
-        bar->addWidget(b);
-        m_navButtons << b;
-    }
-    bar->addStretch();
-    root->addLayout(bar);
+    root->addLayout(BuildButtonBar());
 
     auto* body = new QHBoxLayout;
     m_rgItems = new QGroupBox(this);
@@ -157,6 +121,46 @@ void TfrmCustomData::BuildLayout() {
     connect(m_qryData, &DataSet::rowsReset, this, &TfrmCustomData::UpdateFooter);
     connect(m_qryData, &DataSet::rowInserted, this, &TfrmCustomData::UpdateFooter);
     connect(m_qryData, &DataSet::rowRemoved, this, &TfrmCustomData::UpdateFooter);
+}
+
+// 确定 or 关闭, then the buttons that move through and change the options.
+QHBoxLayout* TfrmCustomData::BuildButtonBar() {
+    auto* bar = new QHBoxLayout;
+    m_btnClose =
+        new QPushButton(Choosing() ? QStringLiteral("确定") : QStringLiteral("关闭"), this);
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    bar->addWidget(m_btnClose);
+    bar->addSpacing(12);
+    struct Nav {
+        const char* name;
+        QString caption;
+        std::function<void()> step;
+    };
+    const QList<Nav> navs{
+        {"btnFirst", QStringLiteral("首条"), [this] { m_qryData->first(); }},
+        {"btnPrior", QStringLiteral("上条"), [this] { m_qryData->prior(); }},
+        {"btnNext", QStringLiteral("下条"), [this] { m_qryData->next(); }},
+        {"btnLast", QStringLiteral("末条"), [this] { m_qryData->last(); }},
+        {"btnInsert", QStringLiteral("增加"), [this] { m_qryData->append(); }},
+        {"btnDelete", QStringLiteral("删除"),
+         [this] {
+             if (!m_qryData->isEmpty() &&
+                 AskDeleteConfirm(QStringLiteral("确实要删除当前数据吗？删除后将不可恢复！")))
+                 m_qryData->remove();
+         }},
+        {"btnEdit", QStringLiteral("修改"), [this] { m_qryData->edit(); }},
+        {"btnPost", QStringLiteral("保存"), [this] { m_qryData->post(); }},
+        {"btnCancel", QStringLiteral("取消"), [this] { m_qryData->cancel(); }},
+    };
+    for (const Nav& n : navs) {
+        auto* b = new QPushButton(n.caption, this);
+        b->setObjectName(QString::fromLatin1(n.name));
+        connect(b, &QPushButton::clicked, this, [this, step = n.step] { Navigate(step); });
+        bar->addWidget(b);
+        m_navButtons << b;
+    }
+    bar->addStretch();
+    return bar;
 }
 
 // Two items of different tables may share a caption: the first of them wins.

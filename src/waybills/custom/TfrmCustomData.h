@@ -10,6 +10,7 @@ class DataSet;
 class DataSetModel;
 class QButtonGroup;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -50,6 +51,7 @@ private:
     };
     TfrmCustomData(const QString& fieldName, const QList<Item>& items, QWidget* parent);
     void BuildLayout();
+    QHBoxLayout* BuildButtonBar();
     void ItemChoice(int index);
     void NewRecord(DataSet& ds);
     void BeforePost(DataSet& ds);

@@ -84,7 +84,14 @@ void TfrmCustomField::BuildLayout(const QString& title) {
 
     auto* body = new QHBoxLayout;
     root->addLayout(body, 1);
+    body->addWidget(BuildItemBox());
+    body->addWidget(BuildExpressionPanel(), 1);
+    connect(m_lbeFieldType, &QComboBox::currentIndexChanged, this,
+            &TfrmCustomField::LBEFieldTypeChange);
+}
 
+// The item's table, name, caption and kinds, with 保存 and 关闭.
+QWidget* TfrmCustomField::BuildItemBox() {
     auto* left = new QGridLayout;
     auto addRow = [&](int row, const QString& label, QWidget* w) {
         left->addWidget(new QLabel(label, this), row, 0);
@@ -127,8 +134,14 @@ void TfrmCustomField::BuildLayout(const QString& title) {
     auto* leftBox = new QWidget(this);
     leftBox->setLayout(left);
     leftBox->setFixedWidth(kNarrowWidth - 24);
-    body->addWidget(leftBox);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmCustomField::btnOkClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    return leftBox;
+}
 
+// The expression of a calculated item, put together from the usable items
+// and the keys.
+QWidget* TfrmCustomField::BuildExpressionPanel() {
     m_pnlExpression = new QWidget(this);
     m_pnlExpression->setObjectName(QStringLiteral("pnlExpression"));
     auto* right = new QVBoxLayout(m_pnlExpression);
@@ -165,18 +178,13 @@ void TfrmCustomField::BuildLayout(const QString& title) {
     m_edtExpression->setMaxLength(255);
     right->addWidget(m_edtExpression);
     right->addStretch();
-    body->addWidget(m_pnlExpression, 1);
-
     connect(btnAdd, &QPushButton::clicked, this, [this] {
         if (m_comBoxEhMayUseField->currentIndex() >= 0)
             AppendToExpression(QLatin1Char('[') + m_comBoxEhMayUseField->currentText() +
                                QLatin1Char(']'));
     });
     connect(btnClear, &QPushButton::clicked, m_edtExpression, &QLineEdit::clear);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmCustomField::btnOkClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_lbeFieldType, &QComboBox::currentIndexChanged, this,
-            &TfrmCustomField::LBEFieldTypeChange);
+    return m_pnlExpression;
 }
 
 void TfrmCustomField::ShowItem() {

@@ -47,6 +47,8 @@ protected:
 
 private:
     void BuildLayout(const QString& title);
+    QWidget* BuildItemBox();
+    QWidget* BuildExpressionPanel();
     void ShowItem();
     void ResetForNewItem();
     bool CheckCaption(const QString& caption) const;

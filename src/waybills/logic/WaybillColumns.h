@@ -56,8 +56,9 @@ public:
         // -1 where a column is not among them:
         int listAt = -1;    // every select of waybills, hence grids and exchange files
         int importAt = -1;  // the items of the import mapping
-        int bookAt = -1;    // the recipient book, which keeps these columns too
+        int bookAt = -1;    // the grid of the sender or the recipient book
         int bookWidth = 0;  // its width there in pixels; 0 fitted to the contents
+        QString bookTitle;  // its title there where it is not the label
         int orderItem = -1; // the item number of the quick-fill rules
         unsigned roles = 0;
         bool has(Role role) const { return (roles & role) != 0; }
@@ -94,8 +95,9 @@ public:
     static QStringList withRole(Role role, Group group);
     // The columns the import mapping has an item for, in the mapping's order.
     static QStringList imported();
-    // The columns the recipient book keeps, in the order of its grid.
-    static QList<const Column*> recipientBook();
+    // The columns the sender or the recipient book keeps under the same
+    // names, in the order of the book's grid.
+    static QList<const Column*> book(Group group);
     // The columns quick fill writes, by item number of its rules.
     static QStringList orderItems();
 

@@ -542,7 +542,8 @@ void WaybillEditor::refreshSendersIfChanged() {
 const QStringList& WaybillEditor::recipientColumns() {
     static const QStringList columns = [] {
         QStringList names;
-        for (const WaybillColumns::Column* c : WaybillColumns::recipientBook())
+        for (const WaybillColumns::Column* c :
+             WaybillColumns::book(WaybillColumns::Group::Recipient))
             names << c->name;
         return names;
     }();

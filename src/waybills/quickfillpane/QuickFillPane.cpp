@@ -89,6 +89,44 @@ const QString QuickFillPane::Placeholder = QStringLiteral(
     "击鼠标右键选择“一键填入”或按相应的快捷键即可。\r更多详细操作方法，请看左侧文字说明。");
 
 QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
+    BuildHelp();
+    m_channels = new QComboBox(this);
+    m_channels->setObjectName(QStringLiteral("comBoxQW"));
+    m_channels->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_channels, &QComboBox::currentIndexChanged, this, [this] { refreshHelp(); });
+
+    BuildTextBox();
+
+    auto* define = new QPushButton(QStringLiteral("设置我的快速通道"), this);
+    define->setObjectName(QStringLiteral("btnSetQW"));
+    define->setAutoDefault(false);
+    connect(define, &QPushButton::clicked, this, [this] {
+        emit defineRequested();
+        refreshChannels();
+    });
+
+    auto* channelRow = new QHBoxLayout;
+    channelRow->addWidget(new QLabel(QStringLiteral("当前要使用的快速通道："), this));
+    channelRow->addWidget(m_channels);
+    channelRow->addWidget(define);
+    channelRow->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addLayout(channelRow);
+    right->addWidget(m_text, 1);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->addWidget(m_helpArea);
+    row->addWidget(m_toggleHelp);
+    row->addLayout(right, 1);
+
+    setHelpVisible(ReadIniString(settingsFile(), QLatin1String(kHelpSection),
+                                 QLatin1String(kHelpKey),
+                                 QStringLiteral("-1")) != QStringLiteral("0"));
+    showPlaceholder();
+}
+
+// The channel's help left of the box, and the narrow button that folds it.
+void QuickFillPane::BuildHelp() {
     m_help = new QLabel;
     m_help->setObjectName(QStringLiteral("labQWHelp"));
     m_help->setFixedWidth(216);
@@ -113,12 +151,10 @@ QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
         WriteIniStrings(settingsFile(), QLatin1String(kHelpSection), {QLatin1String(kHelpKey)},
                         {helpVisible() ? QStringLiteral("-1") : QStringLiteral("0")});
     });
+}
 
-    m_channels = new QComboBox(this);
-    m_channels->setObjectName(QStringLiteral("comBoxQW"));
-    m_channels->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_channels, &QComboBox::currentIndexChanged, this, [this] { refreshHelp(); });
-
+// The box the order is pasted into, with its menu and the one-key action.
+void QuickFillPane::BuildTextBox() {
     m_text = new QuickFillTextBox(this);
     m_text->setObjectName(QStringLiteral("memo_QW"));
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -149,33 +185,6 @@ QuickFillPane::QuickFillPane(QWidget* parent) : QWidget(parent) {
     menu->addAction(QStringLiteral("全选(快揵键:Ctrl+A)"), m_text, &QPlainTextEdit::selectAll);
     connect(m_text, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& at) { menu->exec(m_text->mapToGlobal(at)); });
-
-    auto* define = new QPushButton(QStringLiteral("设置我的快速通道"), this);
-    define->setObjectName(QStringLiteral("btnSetQW"));
-    define->setAutoDefault(false);
-    connect(define, &QPushButton::clicked, this, [this] {
-        emit defineRequested();
-        refreshChannels();
-    });
-
-    auto* channelRow = new QHBoxLayout;
-    channelRow->addWidget(new QLabel(QStringLiteral("当前要使用的快速通道："), this));
-    channelRow->addWidget(m_channels);
-    channelRow->addWidget(define);
-    channelRow->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addLayout(channelRow);
-    right->addWidget(m_text, 1);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->addWidget(m_helpArea);
-    row->addWidget(m_toggleHelp);
-    row->addLayout(right, 1);
-
-    setHelpVisible(ReadIniString(settingsFile(), QLatin1String(kHelpSection),
-                                 QLatin1String(kHelpKey),
-                                 QStringLiteral("-1")) != QStringLiteral("0"));
-    showPlaceholder();
 }
 
 void QuickFillPane::showEvent(QShowEvent* event) {

@@ -51,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildHelp();
+    void BuildTextBox();
     void refreshHelp();
     // Runs a parse started by the user: a faulty definition shows its message.
     void parseShowingErrors();
