@@ -341,8 +341,6 @@ void WaybillEditor::qryEditBeforePost() {
         m_edit.setValue("ID", -1);
     ExecSQLParams(QStringLiteral("delete from ") + kEditTable + QStringLiteral(" where id<>?"),
                   {m_edit.value("ID")});
-    if (isBlank(m_edit.value("FNo")))
-        ProposeBillNo();
     const QTime now = QTime::currentTime();
     m_edit.setValue("FDate", QDateTime(m_date.isValid() ? m_date : QDate::currentDate(),
                                        QTime(now.hour(), now.minute(), now.second())));
@@ -359,6 +357,12 @@ void WaybillEditor::qryEditBeforePost() {
     // now, so no question waits with the database locked.
     if (!m_storing)
         m_storing = std::make_unique<SqlSavepoint>();
+    // The number is taken under the write lock: one proposed earlier may
+    // have been stored by another program meanwhile. A number the user typed
+    // stays as typed.
+    const QString number = m_edit.value("FNo").toString();
+    if (isBlank(number) || number == m_proposedNo)
+        ProposeBillNo();
 }
 
 void WaybillEditor::finishStoring() {
@@ -567,8 +571,8 @@ void WaybillEditor::ProposeBillNo() {
     if (!isInserting())
         return;
     const int index = companyIndex();
-    writeValue(QStringLiteral("FNo"),
-               index < 0 ? QString() : proposedNumber(m_companies.at(index).key));
+    m_proposedNo = index < 0 ? QString() : proposedNumber(m_companies.at(index).key);
+    writeValue(QStringLiteral("FNo"), m_proposedNo);
 }
 
 QString WaybillEditor::proposedNumber(const QVariant& company) const {
@@ -576,16 +580,14 @@ QString WaybillEditor::proposedNumber(const QVariant& company) const {
         ReadComSys(QStringLiteral("BILLNONEWTYPE"), QStringLiteral("0")).toInt() & 0xFF;
     switch (mode) {
     case 0:
-    case 1: {
-        const QString order =
-            mode == 0 ? QStringLiteral("order by FNo desc") : QStringLiteral("order by ID desc");
-        const QString last =
-            GetFieldValue(QStringLiteral("shipType"), SqlCondition(QStringLiteral("=?"), {company}),
-                          QStringLiteral("top 1 FNo"), SqlCondition(order),
-                          QStringLiteral("expressList"), QMetaType::QString)
-                .toString();
-        return IncBillNo(last);
-    }
+        return GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"),
+                         SqlCondition(QStringLiteral("and shipType=?"), {company}), {}, IncBillNo);
+    case 1:
+        return GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"),
+                         SqlCondition(QStringLiteral("and ID=(select max(ID) from expressList "
+                                                     "where shipType=?)"),
+                                      {company}),
+                         {}, IncBillNo);
     case 3: {
         const QDate today = QDate::currentDate();
         const int count = GetFieldValue(QStringLiteral("FDate"),
