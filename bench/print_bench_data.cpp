@@ -8,6 +8,7 @@
 #include "core/AppPaths.h"
 #include "core/TdmMain.h"
 #include "printing/template/TemplateStore.h"
+#include "support/BenchWaybillTemplate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,37 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-struct Field {
-    const char* column;  // expressList column and CSV key
-    const char* caption; // name the template uses
-    const char* prefix;  // printed before the value
-    int left, top, width;
-};
-
-// Positions in template pixels (1/96 inch) on a 869 x 480 page.
-const Field Fields[] = {
-    {"fromName", "寄件人姓名", "寄件人：", 30, 40, 250},
-    {"fromUnit", "寄件人单位名称", "单位：", 30, 70, 380},
-    {"fromAdd", "寄件人地址", "地址：", 30, 100, 380},
-    {"fromMPhone", "寄件人手机", "手机：", 30, 130, 200},
-    {"fromUNMPhone", "寄件人电话", "电话：", 240, 130, 200},
-    {"fromCity", "始发地", "始发地：", 30, 160, 180},
-    {"fromZip", "寄件人邮编", "邮编：", 240, 160, 160},
-    {"fromMemo", "发件备注", "备注：", 30, 190, 380},
-    {"toName", "收件人姓名", "收件人：", 450, 130, 250},
-    {"toUnit", "收件人单位名称", "单位：", 450, 160, 390},
-    {"toAdd", "收件人地址", "地址：", 450, 190, 390},
-    {"toMphone", "收件人手机", "手机：", 450, 220, 200},
-    {"toUnMPhone", "收件人电话", "电话：", 660, 220, 190},
-    {"toCity", "目的地", "目的地：", 450, 250, 180},
-    {"toZip", "收件人邮编", "邮编：", 660, 250, 160},
-    {"innerGoods", "内件说明", "内件：", 30, 260, 380},
-    {"FMemo", "备注", "备注：", 30, 300, 380},
-    {"FMemo2", "备注二", "备注二：", 30, 330, 380},
-    {"clientID", "客户ID", "客户：", 450, 300, 250},
-    {"FNo", "单号", "单号：", 450, 340, 300},
-};
 
 const char* const Surnames[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴"};
 const char* const Given[] = {"伟", "芳", "娜", "秀英", "敏", "静",
@@ -73,24 +43,24 @@ QString address(int i) {
 Template makeTemplate(const QString& code) {
     Template t;
     t.code = code.toUpper();
-    t.page.marginLeft = 5;
-    t.page.marginTop = 5;
-    for (const Field& f : Fields) {
+    t.page.marginLeft = BenchMarginMm;
+    t.page.marginTop = BenchMarginMm;
+    for (const BenchField& f : BenchFields) {
         TemplateLabel label;
-        label.setRect(QRect(f.left, f.top, f.width, 24));
+        label.setRect(QRect(f.left, f.top, f.width, BenchLabelHeight));
         label.prefixText = QString::fromUtf8(f.prefix);
         label.formula = QString::fromUtf8(f.caption);
         label.font.name = QStringLiteral("宋体");
-        label.font.height = -14;
+        label.font.height = BenchFontHeight;
         t.add(label);
     }
     TemplateBarcode code128;
-    code128.setRect(QRect(520, 30, 320, 80));
+    code128.setRect(BenchBarcodeRect);
     code128.formula = QStringLiteral("单号");
     code128.type = BarcodeKind::Code128;
     code128.showCode = true;
     code128.font.name = QStringLiteral("宋体");
-    code128.font.height = -12;
+    code128.font.height = BenchCodeFontHeight;
     t.add(code128);
     return t;
 }
@@ -123,8 +93,8 @@ int main(int argc, char** argv) {
     TemplateStore::save(makeTemplate(code));
     TemplatePageSettings page;
     page.paperSize = QStringLiteral("256");
-    page.paperWidth = QStringLiteral("2300");
-    page.paperLength = QStringLiteral("1270");
+    page.paperWidth = QString::number(BenchPaperWidth01mm);
+    page.paperLength = QString::number(BenchPaperLength01mm);
     page.autoPageMargin = QStringLiteral("F");
     TemplateStore::writePageSettings(code, page);
 
@@ -135,7 +105,7 @@ int main(int argc, char** argv) {
     }
     QTextStream out(&csv);
     QStringList columns;
-    for (const Field& f : Fields)
+    for (const BenchField& f : BenchFields)
         columns << QString::fromLatin1(f.column);
     out << columns.join(u',') << '\n';
 

@@ -159,7 +159,7 @@ QVariant GetFieldValue(const QString& whereField, const SqlCondition& whereCondi
 }
 
 QString GetNextNo(const QString& table, const QString& field, const SqlCondition& extraCondition,
-                  const QString& prefix) {
+                  const QString& prefix, const std::function<QString(const QString&)>& successor) {
     const QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MaxNo FROM ") +
                         table + QStringLiteral("\nwhere 1=1");
     SqlCondition where;
@@ -172,6 +172,8 @@ QString GetNextNo(const QString& table, const QString& field, const SqlCondition
     if (!q.next())
         return {};
     const QString maxNo = q.value(0).toString().trimmed();
+    if (successor)
+        return successor(maxNo);
     return IsInteger(maxNo) ? IncNumStr(maxNo) : QString();
 }
 

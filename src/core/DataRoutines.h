@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 class DataSet;
 
@@ -44,8 +45,16 @@ double SumOfQuery(const DataSet& dataSet, const QString& expression, double defa
 QList<double> SumsOfQuery(const DataSet& dataSet, const QStringList& expressions,
                           double defaultValue);
 
+// The next number of a sequence: the successor of the greatest `field` of
+// `table` (only values starting with `prefix` when it is not blank, under the
+// extra condition), by `successor`, or by IncNumStr when that value is an
+// integer. Empty when there is no such value or it has no successor. Every
+// sequence of the program is numbered here; a caller that stores the number
+// holds the write lock (an SqlSavepoint) meanwhile, so another program cannot
+// take the same number between the reading and the storing.
 QString GetNextNo(const QString& table, const QString& field, const SqlCondition& extraCondition,
-                  const QString& prefix);
+                  const QString& prefix,
+                  const std::function<QString(const QString&)>& successor = {});
 QString IncNumStr(const QString& text);
 QString PadLeft(const QString& text, int width, QChar fill);
 

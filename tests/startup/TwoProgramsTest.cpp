@@ -127,6 +127,33 @@ TEST_F(TwoPrograms, SavesOfBothAreAllStoredAndBackupsSucceedMeanwhile) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from expressList")), 2 * runs + 1);
 }
 
+// Two programs adding waybills at once never give two of them the same
+// proposed number: the number is taken under the write lock.
+TEST_F(TwoPrograms, WaybillsAddedAtOnceGetDistinctNumbers) {
+    constexpr int runs = 30;
+    TdmMain::openConnection(DbFileName);
+    ExecSQLParams(QStringLiteral("insert into shipType(ID, shipName, isDefault) values(?, ?, 1)"),
+                  {7, QStringLiteral("顺丰")});
+    TdmMain::closeConnection();
+    const CliRun seed = cli(QStringLiteral("add-waybill --yes FNo=SF1000 toName=起号"));
+    ASSERT_EQ(seed.code, 0) << seed.err.toStdString();
+
+    const QString add = QStringLiteral("add-waybill --app-dir '%1' --yes toName=%2$i");
+    auto first = loop(runs, add.arg(app.path(), QStringLiteral("甲")));
+    auto second = loop(runs, add.arg(app.path(), QStringLiteral("乙")));
+    for (QProcess* p : {first.get(), second.get()}) {
+        ASSERT_TRUE(p->waitForFinished(kWaitMs));
+        const QByteArray errors = p->readAllStandardError();
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    }
+    const QString numbered = QStringLiteral("from expressList where FNo like 'SF1%'");
+    EXPECT_EQ(count(QStringLiteral("select count(*) ") + numbered), 2 * runs + 1);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct FNo) ") + numbered), 2 * runs + 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) ") + numbered + QStringLiteral(" and FNo>'SF1060'")),
+        0);
+}
+
 // Printing and exporting only read: they run while another program holds
 // the write lock, and the database file is the same byte for byte after.
 TEST_F(TwoPrograms, ReadingCommandsNeitherWriteNorWaitForAWriter) {

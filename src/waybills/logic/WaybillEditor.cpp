@@ -316,8 +316,6 @@ void WaybillEditor::qryEditBeforePost() {
         m_edit.setValue("ID", -1);
     ExecSQLParams(QStringLiteral("delete from ") + kEditTable + QStringLiteral(" where id<>?"),
                   {m_edit.value("ID")});
-    if (isBlank(m_edit.value("FNo")))
-        ProposeBillNo();
     const QTime now = QTime::currentTime();
     m_edit.setValue("FDate", QDateTime(m_date.isValid() ? m_date : QDate::currentDate(),
                                        QTime(now.hour(), now.minute(), now.second())));
@@ -332,6 +330,12 @@ void WaybillEditor::qryEditBeforePost() {
     // now, so no question waits with the database locked.
     if (!m_storing)
         m_storing = std::make_unique<SqlSavepoint>();
+    // The number is taken under the write lock: one proposed earlier may
+    // have been stored by another program meanwhile. A number the user typed
+    // stays as typed.
+    const QString number = m_edit.value("FNo").toString();
+    if (isBlank(number) || number == m_proposedNo)
+        ProposeBillNo();
 }
 
 void WaybillEditor::finishStoring() {
@@ -378,8 +382,8 @@ void WaybillEditor::ProposeBillNo() {
     if (!isInserting())
         return;
     const int index = companyIndex();
-    writeValue(QStringLiteral("FNo"),
-               index < 0 ? QString() : WaybillNumbering::proposed(m_companies.at(index).key));
+    m_proposedNo = index < 0 ? QString() : WaybillNumbering::proposed(m_companies.at(index).key);
+    writeValue(QStringLiteral("FNo"), m_proposedNo);
 }
 
 // --- previous and next ----------------------------------------------------------------

@@ -212,6 +212,8 @@ private:
     int m_senderIndex = -1;
     QVariant m_defaultSender;
     QDate m_date;
+    // The number last proposed, which a save takes again under its lock.
+    QString m_proposedNo;
     // The date the waybill showed when it was loaded or started.
     QDate m_shownDate;
     bool m_priorFound = true;

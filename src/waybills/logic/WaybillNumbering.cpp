@@ -13,16 +13,14 @@ QString WaybillNumbering::proposed(const QVariant& company) {
         ReadComSys(QStringLiteral("BILLNONEWTYPE"), QStringLiteral("0")).toInt() & 0xFF;
     switch (mode) {
     case 0:
-    case 1: {
-        const QString order =
-            mode == 0 ? QStringLiteral("order by FNo desc") : QStringLiteral("order by ID desc");
-        const QString last =
-            GetFieldValue(QStringLiteral("shipType"), SqlCondition(QStringLiteral("=?"), {company}),
-                          QStringLiteral("top 1 FNo"), SqlCondition(order),
-                          QStringLiteral("expressList"), QMetaType::QString)
-                .toString();
-        return IncBillNo(last);
-    }
+        return GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"),
+                         SqlCondition(QStringLiteral("and shipType=?"), {company}), {}, IncBillNo);
+    case 1:
+        return GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"),
+                         SqlCondition(QStringLiteral("and ID=(select max(ID) from expressList "
+                                                     "where shipType=?)"),
+                                      {company}),
+                         {}, IncBillNo);
     case 3: {
         const QDate today = QDate::currentDate();
         const int count = GetFieldValue(QStringLiteral("FDate"),
