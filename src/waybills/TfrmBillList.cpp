@@ -24,9 +24,9 @@
 #include "widgets/FieldBinder.h"
 #include "widgets/FillComboFromTable.h"
 
+#include "widgets/DateBox.h"
 #include <QClipboard>
 #include <QCloseEvent>
-#include "widgets/DateBox.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>

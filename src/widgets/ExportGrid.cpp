@@ -1,6 +1,7 @@
 #include "widgets/ExportGrid.h"
 
 #include "core/DataRoutines.h"
+#include "core/FileWriteError.h"
 #include "core/Prompter.h"
 #include "core/ValueText.h"
 #include "widgets/GridContent.h"
@@ -210,42 +211,51 @@ void writeCells(lxw_workbook* wb, lxw_worksheet* ws, const GridContent& c) {
     }
 }
 
+// The workbook is made in a temporary file first; the system's and the
+// library's own words for a failure there are English.
+const QString WorkbookFailed = QStringLiteral("无法在临时文件夹中生成Excel文件，请检查磁盘空间。");
+
+// The file takes its name only once all of it is on disk. QSaveFile::commit()
+// does not report a failure of the last buffered bytes, so a small export on
+// a full disk would otherwise be put at its name cut short and called done.
+bool saveBytes(const QByteArray& bytes, const QString& fileName, QString* error) {
+    QSaveFile f(fileName);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() && f.commit())
+        return true;
+    if (error)
+        *error = FileWriteErrorText(fileName, f);
+    return false;
+}
+
 bool writeXlsx(const GridContent& c, const QString& fileName, QString* error) {
     // libxlsxwriter writes to a file of its own (made for the owner only);
     // the export is that file's bytes, saved like every other export.
     QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/tovenmark-exportXXXXXX.xlsx"));
     if (!tmp.open()) {
         if (error)
-            *error = tmp.errorString();
+            *error = WorkbookFailed;
         return false;
     }
     tmp.close();
     lxw_workbook* wb = workbook_new(QFile::encodeName(tmp.fileName()).constData());
     if (!wb) {
         if (error)
-            *error = QStringLiteral("cannot create workbook");
+            *error = WorkbookFailed;
         return false;
     }
     writeCells(wb, workbook_add_worksheet(wb, nullptr), c);
     const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(rc));
+            *error = WorkbookFailed;
         return false;
     }
     if (!tmp.open()) {
         if (error)
-            *error = tmp.errorString();
+            *error = WorkbookFailed;
         return false;
     }
-    const QByteArray bytes = tmp.readAll();
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return saveBytes(tmp.readAll(), fileName, error);
 }
 
 } // namespace
@@ -303,13 +313,7 @@ bool WriteGridFile(const GridContent& content, ExportType type, const QString& f
     case ExportType::Excel:
         break;
     }
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return saveBytes(bytes, fileName, error);
 }
 
 void ExportGrid(QTableView* grid, ExportType type, const QString& defaultFileName) {
@@ -324,8 +328,9 @@ void ExportGrid(QTableView* grid, ExportType type, const QString& defaultFileNam
     clock.start();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
+    QString why;
     try {
-        ok = WriteGridFile(GridContent::of(grid), type, fileName);
+        ok = WriteGridFile(GridContent::of(grid), type, fileName, &why);
     } catch (...) {
         ok = false;
     }
@@ -336,5 +341,6 @@ void ExportGrid(QTableView* grid, ExportType type, const QString& defaultFileNam
                                         FormatElapsed(clock.elapsed()) + QStringLiteral("。"));
     else
         Prompter::current().message(Prompter::Icon::Error, QStringLiteral("错误"),
-                                    QStringLiteral("导出失败，表格内容没有导出！"));
+                                    QStringLiteral("导出失败，表格内容没有导出！") +
+                                        (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
 }

@@ -303,7 +303,8 @@ TEST_F(EntryKeysTest, ADayTypedIntoTheDateBoxIsSaved) {
     type(QString::number(day));
     press(Qt::Key_S, Qt::ControlModifier);
     const QString saved = stored(window->editor().LastSavedID, "fdate");
-    EXPECT_EQ(QDate::fromString(saved.left(10), Qt::ISODate), QDate(before.year(), before.month(), day))
+    EXPECT_EQ(QDate::fromString(saved.left(10), Qt::ISODate),
+              QDate(before.year(), before.month(), day))
         << saved.toStdString();
 }
 

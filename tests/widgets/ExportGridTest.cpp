@@ -14,10 +14,35 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
+
+// The process may write files of at most `bytes` while it lives; a write
+// past that fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -157,11 +182,35 @@ TEST(ExportGrid, CancelWritesNothingAndFailureSaysSo) {
         PrompterGuard p;
         p->answerFile(dir.filePath(QStringLiteral("missing/folder/x")));
         ExportGrid(&grid.view, type, QString());
-        EXPECT_EQ(p->last().text, QStringLiteral("导出失败，表格内容没有导出！"));
+        EXPECT_TRUE(p->last().text.startsWith(QStringLiteral("导出失败，表格内容没有导出！")))
+            << p->last().text.toStdString();
         EXPECT_EQ(p->last().caption, QStringLiteral("错误"));
         EXPECT_EQ(p->last().icon, Prompter::Icon::Error);
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// A disk that fills up during the export: the file is shorter than the
+// buffer QSaveFile keeps, so only a check of the last bytes sees it.
+TEST(ExportGrid, AFullDiskIsToldAndLeavesNothingAtTheName) {
+    GridFixture grid;
+    QTemporaryDir dir;
+    for (ExportType type : {ExportType::Text, ExportType::Html, ExportType::Excel}) {
+        SCOPED_TRACE(int(type));
+        const QString name = dir.filePath(QStringLiteral("full.") + ExportExtension(type));
+        PrompterGuard p;
+        p->answerFile(name);
+        {
+            FileSizeLimit limit(16);
+            ExportGrid(&grid.view, type, QString());
+        }
+        EXPECT_EQ(p->last().icon, Prompter::Icon::Error) << p->last().text.toStdString();
+        EXPECT_TRUE(p->last().text.startsWith(QStringLiteral("导出失败")));
+        if (type != ExportType::Excel)
+            EXPECT_TRUE(p->last().text.contains(QStringLiteral("无法写入文件")))
+                << p->last().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(name));
+    }
 }
 
 // A list whose date column shows the day of a stored date-time, as the
