@@ -148,8 +148,8 @@ TEST_F(QuickFillPaneTest, TenMegabytesArePastedNowhereAndTold) {
         EXPECT_EQ(call.text, refusal);
     }
     // An order of the largest size still goes in and is read.
-    QApplication::clipboard()->setText(order + QString(QuickFillParser::MaxTextLength -
-                                                           order.size(), u' '));
+    QApplication::clipboard()->setText(
+        order + QString(QuickFillParser::MaxTextLength - order.size(), u' '));
     pane.oneKeyAction()->trigger();
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(prompter->calls().size(), 2);
