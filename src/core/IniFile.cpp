@@ -151,7 +151,9 @@ bool IniFile::save() const {
     if (!m_lines.isEmpty())
         text += m_newline;
     const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size())
+    // commit() does not see a failure of the last buffered bytes: a full
+    // disk would otherwise leave the settings cut short under their name.
+    if (f.write(bytes) != bytes.size() || !f.flush())
         return false;
     return f.commit();
 }

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
 #include "core/TdmMain.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -128,6 +129,20 @@ TEST(IniTest, FailedWritesRaiseAndWriteNothing) {
     WriteIniStrings(file, "PARAM", {"SideBar"}, {"True\n[PARAM]\nLastCompactDate=2000-1-1"});
     EXPECT_EQ(ReadIniString(file, "PARAM", "LastCompactDate", "none"), "none");
     EXPECT_EQ(FormIniFileName("TfrmBillList"), ConfigDir + "TfrmBillList.ini");
+
+    // A disk that fills up: the settings stay as they were, not cut short.
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    {
+        FileSizeLimit limit(before.size() + 8);
+        EXPECT_THROW(WriteIniStrings(file, "PARAM", {"Long"}, {QString(200, u'x')}), AppError);
+    }
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 } // namespace
