@@ -1,4 +1,6 @@
 #include "shell/syspar/Autostart.h"
+#include "core/AppError.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -47,4 +49,14 @@ TEST_F(AutostartTest, DesktopExecQuotingFollowsTheDesktopEntryRules) {
     EXPECT_EQ(DesktopExecFor(QStringLiteral("/a\"$%")), QStringLiteral("\"/a\\\\\"\\\\$%%\""));
     EXPECT_EQ(ProgramFromDesktopExec(QStringLiteral("/usr/bin/prog --flag")),
               QStringLiteral("/usr/bin/prog"));
+}
+
+// On a full disk the entry is refused with a message, never left cut short
+// where the desktop would start a broken command at the next log-in.
+TEST_F(AutostartTest, AFullDiskLeavesNoEntry) {
+    {
+        FileSizeLimit limit(16);
+        EXPECT_THROW(WriteAutostart(QStringLiteral("/opt/tovenmark/tovenmark")), AppError);
+    }
+    EXPECT_FALSE(QFile::exists(AutostartLocation()));
 }

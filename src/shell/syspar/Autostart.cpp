@@ -126,8 +126,9 @@ void WriteAutostart(const QString& program) {
                              ProgramTitle() + QStringLiteral("\nExec=") + DesktopExecFor(program) +
                              QStringLiteral("\nTerminal=false\n"
                                             "X-GNOME-Autostart-enabled=true\n");
-        out.write(text.toUtf8());
-        if (out.commit())
+        const QByteArray bytes = text.toUtf8();
+        // commit() does not see a failure of the last buffered bytes.
+        if (out.write(bytes) == bytes.size() && out.flush() && out.commit())
             return;
     }
     throw AppError(QStringLiteral("无法写入自动启动设置：") + file);
