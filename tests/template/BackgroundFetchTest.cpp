@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "printing/template/TemplateStore.h"
+#include "support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -136,6 +137,19 @@ TEST(TemplateBackground, UnreachableOrForeignAddressesLeaveTheBackgroundEmpty) {
             << prefix.toStdString();
         EXPECT_FALSE(QFile::exists(ImagesDir + "local.png"));
     }
+}
+
+// A disk that fills up while the picture is saved keeps no part of it.
+TEST(TemplateBackground, AFullDiskKeepsNoPartOfThePicture) {
+    TemplateDb db;
+    TinyHttpServer server;
+    server.replies["/bg/form.png"] = {200, pngBytes()};
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(TemplateStore::fetchBackground(server.prefix(), "form.png", 5000));
+    }
+    EXPECT_EQ(server.requested, QStringList{"/bg/form.png"});
+    EXPECT_FALSE(QFile::exists(ImagesDir + "form.png"));
 }
 
 } // namespace

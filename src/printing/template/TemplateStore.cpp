@@ -378,7 +378,9 @@ bool TemplateStore::fetchBackground(const QString& urlPrefix, const QString& fil
 
     QDir().mkpath(ImagesDir);
     QSaveFile file(ImagesDir + fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+    // commit() does not see a failure of the last buffered bytes: a picture
+    // cut short by a full disk would otherwise stay as the form's background.
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
         return false;
     return file.commit();
 }
