@@ -4,7 +4,7 @@
 // waybill import on top of it stores it or refuses it, never crashes.
 #include "FuzzDatabase.h"
 #include "core/RowsetXml.h"
-#include "core/WaybillExchangeFile.h"
+#include "waybills/logic/WaybillExchangeFile.h"
 
 #include <QCoreApplication>
 #include <cstdio>
