@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 namespace {
@@ -35,4 +36,8 @@ QString FileWriteErrorText(const QString& fileName, const QFileDevice& device) {
     return QStringLiteral("无法写入文件“%1”：")
                .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())) +
            reason(fileName, device);
+}
+
+bool SaveWholeFile(QSaveFile& file, const QByteArray& bytes, QIODevice::OpenMode mode) {
+    return file.open(mode) && file.write(bytes) == bytes.size() && file.flush() && file.commit();
 }

@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include "core/FileWriteError.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -144,16 +146,9 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
 }
 
 bool IniFile::save() const {
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QString text = m_lines.join(m_newline);
     if (!m_lines.isEmpty())
         text += m_newline;
-    const QByteArray bytes = text.toUtf8();
-    // commit() does not see a failure of the last buffered bytes: a full
-    // disk would otherwise leave the settings cut short under their name.
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        return false;
-    return f.commit();
+    QSaveFile f(m_fileName);
+    return SaveWholeFile(f, text.toUtf8());
 }

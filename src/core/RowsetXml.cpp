@@ -38,10 +38,7 @@ QByteArray RowsetXml::toXml() const {
 void RowsetXml::writeFile(const QString& path) const {
     QSaveFile file(path);
     const QByteArray bytes = toXml();
-    // commit() would put a file cut short by a full disk at its name: the
-    // bytes still buffered are written out, and checked, first.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit())
+    if (!SaveWholeFile(file, bytes))
         throw AppError(FileWriteErrorText(path, file));
 }
 

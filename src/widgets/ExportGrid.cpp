@@ -215,12 +215,9 @@ void writeCells(lxw_workbook* wb, lxw_worksheet* ws, const GridContent& c) {
 // library's own words for a failure there are English.
 const QString WorkbookFailed = QStringLiteral("无法在临时文件夹中生成Excel文件，请检查磁盘空间。");
 
-// The file takes its name only once all of it is on disk. QSaveFile::commit()
-// does not report a failure of the last buffered bytes, so a small export on
-// a full disk would otherwise be put at its name cut short and called done.
 bool saveBytes(const QByteArray& bytes, const QString& fileName, QString* error) {
     QSaveFile f(fileName);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() && f.commit())
+    if (SaveWholeFile(f, bytes))
         return true;
     if (error)
         *error = FileWriteErrorText(fileName, f);

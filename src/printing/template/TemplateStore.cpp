@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
+#include "core/FileWriteError.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "core/SqlExec.h"
@@ -378,11 +379,7 @@ bool TemplateStore::fetchBackground(const QString& urlPrefix, const QString& fil
 
     QDir().mkpath(ImagesDir);
     QSaveFile file(ImagesDir + fileName);
-    // commit() does not see a failure of the last buffered bytes: a picture
-    // cut short by a full disk would otherwise stay as the form's background.
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
-        return false;
-    return file.commit();
+    return SaveWholeFile(file, data);
 }
 
 QList<TemplateEntry> TemplateStore::list() {

@@ -1,6 +1,7 @@
 #include "shell/syspar/Autostart.h"
 
 #include "core/AppError.h"
+#include "core/FileWriteError.h"
 #include "core/Startup.h"
 
 #include <QDir>
@@ -117,20 +118,16 @@ QString ReadAutostart() {
 void WriteAutostart(const QString& program) {
     const QString file = AutostartLocation();
     QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=Tovenmark\n"
+                                        "Comment=") +
+                         ProgramTitle() + QStringLiteral("\nExec=") + DesktopExecFor(program) +
+                         QStringLiteral("\nTerminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\n");
     QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        const QString text = QStringLiteral("[Desktop Entry]\n"
-                                            "Type=Application\n"
-                                            "Name=Tovenmark\n"
-                                            "Comment=") +
-                             ProgramTitle() + QStringLiteral("\nExec=") + DesktopExecFor(program) +
-                             QStringLiteral("\nTerminal=false\n"
-                                            "X-GNOME-Autostart-enabled=true\n");
-        const QByteArray bytes = text.toUtf8();
-        // commit() does not see a failure of the last buffered bytes.
-        if (out.write(bytes) == bytes.size() && out.flush() && out.commit())
-            return;
-    }
+    if (SaveWholeFile(out, text.toUtf8(), QIODevice::WriteOnly | QIODevice::Text))
+        return;
     throw AppError(QStringLiteral("无法写入自动启动设置：") + file);
 }
 
