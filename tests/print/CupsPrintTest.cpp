@@ -46,6 +46,16 @@ QSet<QString> pdfsNow() {
     return files;
 }
 
+// What the scheduler says of its queues and jobs, for a job that never
+// arrived.
+std::string cupsState() {
+    QProcess p;
+    p.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), QStringLiteral("-W"),
+                                       QStringLiteral("all"), QStringLiteral("-o")});
+    p.waitForFinished(10000);
+    return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+}
+
 QString fileOf(const QString& entry) {
     return outputFolder().filePath(entry.section(u'|', 0, 0));
 }
@@ -67,12 +77,6 @@ QString waitForNewPdf(const QSet<QString>& before, int pages) {
     check.start(100);
     loop.exec();
     return found;
-}
-
-// Removes what the queues wrote since `before`.
-void removeNewPdfs(const QSet<QString>& before) {
-    for (const QString& entry : pdfsNow() - before)
-        QFile::remove(fileOf(entry));
 }
 
 } // namespace
@@ -101,7 +105,8 @@ TEST(CupsPrint, TwoWaybillsReachThePdfQueueAsTwoPages) {
     EXPECT_TRUE(prompts->calls().isEmpty());
     const QString pdf = waitForNewPdf(before, 2);
     ASSERT_FALSE(pdf.isEmpty()) << "no two-page PDF arrived in "
-                                << outputFolder().path().toStdString();
+                                << outputFolder().path().toStdString() << "\n"
+                                << cupsState();
     // The 100 x 150 mm page comes through the driver.
     EXPECT_EQ(PdfPageSize(pdf).left(7), "283 x 4");
     QFile::remove(pdf);
@@ -167,9 +172,13 @@ TEST(CupsPrint, AutomaticMarginsPrintWhereThePdfFileHasIt) {
                                    {"--template", "边距", "--all", "--printer", printer.queue});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QString printed = waitForNewPdf(before, 1);
-        ASSERT_FALSE(printed.isEmpty()) << "nothing arrived from " << printer.queue.toStdString();
+        ASSERT_FALSE(printed.isEmpty())
+            << "nothing arrived from " << printer.queue.toStdString() << "\n"
+            << cupsState();
         const QList<PdfWord> words = PdfLines(printed);
-        removeNewPdfs(before);
+        // Only the file of this job: ctest runs the other print test beside
+        // this one, and its job lands in the same folder.
+        QFile::remove(printed);
         // The print service's PDF writer keeps the glyphs but not their
         // characters (its first glyph reads as nothing) and gives its font
         // taller boxes: the lines are matched in reading order by their right
