@@ -158,23 +158,42 @@ QVariant GetFieldValue(const QString& whereField, const SqlCondition& whereCondi
     return convertValue(q.value(0), type);
 }
 
+namespace {
+QString dayAndCount(const QString& table, const SqlCondition& where, const NumberingRule& rule) {
+    const SqlCondition onTheDay(
+        QStringLiteral("and ") + rule.dayField + QStringLiteral(">=? and ") + rule.dayField +
+            QStringLiteral("<=?"),
+        {QDateTime(rule.day, QTime(0, 0, 0)), QDateTime(rule.day, QTime(23, 59, 59))});
+    QSqlQuery q =
+        SqlExec(QStringLiteral("SELECT count(*)+1 FROM ") + table + QStringLiteral("\nwhere 1=1"),
+                {}, onTheDay + where);
+    const qint64 count = q.next() ? q.value(0).toLongLong() : 1;
+    return rule.day.toString(QStringLiteral("yyyyMMdd")) +
+           QString::number(count).rightJustified(4, u'0');
+}
+} // namespace
+
 QString GetNextNo(const QString& table, const QString& field, const SqlCondition& extraCondition,
-                  const QString& prefix, const std::function<QString(const QString&)>& successor) {
-    const QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MaxNo FROM ") +
-                        table + QStringLiteral("\nwhere 1=1");
+                  const QString& prefix, const NumberingRule& rule) {
     SqlCondition where;
     const QString p = prefix.trimmed();
     if (!p.isEmpty())
         where = SqlCondition(QStringLiteral("and left(") + field +
                                  QStringLiteral(",?)=? collate nocase"),
                              {int(p.toUcs4().size()), p});
-    QSqlQuery q = SqlExec(sql, {}, where + extraCondition);
-    if (!q.next())
-        return {};
-    const QString maxNo = q.value(0).toString().trimmed();
-    if (successor)
-        return successor(maxNo);
-    return IsInteger(maxNo) ? IncNumStr(maxNo) : QString();
+    where = where + extraCondition;
+    if (rule.kind == NumberingRule::Kind::DayAndCount)
+        return dayAndCount(table, where, rule);
+    const QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MaxNo FROM ") +
+                        table + QStringLiteral("\nwhere 1=1");
+    QSqlQuery q = SqlExec(sql, {}, where);
+    const QString maxNo = q.next() ? q.value(0).toString().trimmed() : QString();
+    QString next;
+    if (rule.successor)
+        next = rule.successor(maxNo);
+    else if (IsInteger(maxNo))
+        next = IncNumStr(maxNo);
+    return next.isEmpty() ? rule.first : next;
 }
 
 QString IncNumStr(const QString& text) {

@@ -45,16 +45,32 @@ double SumOfQuery(const DataSet& dataSet, const QString& expression, double defa
 QList<double> SumsOfQuery(const DataSet& dataSet, const QStringList& expressions,
                           double defaultValue);
 
-// The next number of a sequence: the successor of the greatest `field` of
-// `table` (only values starting with `prefix` when it is not blank, under the
-// extra condition), by `successor`, or by IncNumStr when that value is an
-// integer. Empty when there is no such value or it has no successor. Every
-// sequence of the program is numbered here; a caller that stores the number
-// holds the write lock (an SqlSavepoint) meanwhile, so another program cannot
-// take the same number between the reading and the storing.
+// How GetNextNo makes a number from the stored ones.
+struct NumberingRule {
+    enum class Kind {
+        // The successor of the greatest stored value: by `successor`, or by
+        // IncNumStr when that value is an integer; `first` when that gives
+        // nothing (no value, or one without a successor).
+        SuccessorOfGreatest,
+        // `day` as yyyyMMdd followed by the number of rows whose `dayField`
+        // falls on that day plus one, in four digits at least.
+        DayAndCount,
+    };
+    Kind kind = Kind::SuccessorOfGreatest;
+    std::function<QString(const QString&)> successor = {};
+    QString first = {};
+    QString dayField = {};
+    QDate day = {};
+};
+
+// The next number of a sequence, from the rows of `table` whose `field`
+// starts with `prefix` (when it is not blank) under the extra condition, by
+// `rule`. Every sequence of the program is numbered here; a caller that
+// stores the number holds the write lock (an SqlSavepoint) from before this
+// call until the number is stored, so another program cannot take the same
+// number between the reading and the storing.
 QString GetNextNo(const QString& table, const QString& field, const SqlCondition& extraCondition,
-                  const QString& prefix,
-                  const std::function<QString(const QString&)>& successor = {});
+                  const QString& prefix, const NumberingRule& rule = {});
 QString IncNumStr(const QString& text);
 QString PadLeft(const QString& text, int width, QChar fill);
 

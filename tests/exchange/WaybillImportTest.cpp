@@ -232,4 +232,29 @@ TEST_F(WaybillImportTest, CommandLineListsSheetsAndImports) {
     EXPECT_EQ(stored().size(), 30);
 }
 
+// Two imports without a number column at once: each takes its numbers
+// under the write lock, so none is given twice.
+TEST_F(WaybillImportTest, TwoImportsAtOnceGiveNoNumberTwice) {
+    ExecSQL("insert into expressList(FNo) values ('201001010007')");
+    TdmMain::closeConnection();
+    QString unnumbered = WaybillMap;
+    unnumbered.remove("单号=3,");
+    const QStringList import = {"import",      SharedFixture("import/made/waybills-lo.xlsx"),
+                                "--sheet",     "waybills-lo",
+                                "--map",       unnumbered,
+                                "--skip-rows", "1",
+                                "--app-dir",   dir.path()};
+    for (const CliRun& r : RunClisAtOnce({import, import}))
+        EXPECT_EQ(r.out, "imported=30 skipped=0\n") << r.err.toStdString();
+    TdmMain::PrepareDatabase();
+    QStringList numbers;
+    for (const QVariantMap& row : stored())
+        numbers << row["FNo"].toString();
+    numbers.sort();
+    EXPECT_EQ(numbers.size(), 61);
+    EXPECT_EQ(numbers.first(), "201001010007");
+    EXPECT_EQ(numbers.last(), "201001010067");
+    EXPECT_EQ(numbers.removeDuplicates(), 0);
+}
+
 } // namespace

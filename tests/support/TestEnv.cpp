@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 QString AppErrorText(const std::function<void()>& f) {
     try {
@@ -89,6 +91,27 @@ CliRun RunCli(const QStringList& args, const CliStart& start) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+QList<CliRun> RunClisAtOnce(const QList<QStringList>& argLists) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : argLists) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(CliPath(), args);
+    }
+    QList<CliRun> runs;
+    for (const auto& p : processes) {
+        if (!p->waitForFinished(120000)) {
+            p->kill();
+            p->waitForFinished();
+            runs.append({-2, {}, QStringLiteral("did not end")});
+            continue;
+        }
+        runs.append({p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
+                     QString::fromUtf8(p->readAllStandardOutput()),
+                     QString::fromUtf8(p->readAllStandardError())});
+    }
+    return runs;
 }
 
 QStringList FileSizeLimitWrapper(int blocks) {

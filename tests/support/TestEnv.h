@@ -51,6 +51,9 @@ struct CliStart {
     QList<QPair<QString, QString>> environment;
 };
 CliRun RunCli(const QStringList& args, const CliStart& start = {});
+// Several runs started together, so that they work on one database at once;
+// the results in the order of the argument lists.
+QList<CliRun> RunClisAtOnce(const QList<QStringList>& argLists);
 QString CliPath();
 // A wrapper under which no file may grow beyond `blocks` blocks of 512
 // bytes, as when the disk fills up midway (0: nothing may be written at

@@ -105,4 +105,20 @@ TEST_F(AddWaybillCli, UserColumnsByNameOrCaptionWithTheirCalculations) {
     EXPECT_EQ(waybills().size(), 3);
 }
 
+// Saves of new waybills at once from several programs: each number is taken
+// again under the write lock, so none is given twice.
+TEST_F(AddWaybillCli, SavesAtOnceGiveNoNumberTwice) {
+    QList<QStringList> runs;
+    for (const QString& name : {"甲", "乙", "丙", "丁"})
+        runs << QStringList{"add-waybill",   "--app-dir",      dir.path(),
+                            "shipType=圆通", "toName=" + name, "--yes"};
+    for (const CliRun& r : RunClisAtOnce(runs))
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList numbers;
+    for (const QString& row : waybills())
+        numbers << row.section('|', 2, 2);
+    numbers.sort();
+    EXPECT_EQ(numbers, QStringList({"YT0041", "YT0042", "YT0043", "YT0044", "YT0045"}));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/SqlDialect.h"
 #include "core/SqlSavepoint.h"
 #include "waybills/logic/WaybillColumns.h"
+#include "waybills/logic/WaybillNumbering.h"
 #include "waybills/logic/WaybillStore.h"
 
 #include <QDate>
@@ -160,13 +161,9 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
 
     Result result;
     SqlSavepoint transaction;
-    QString nextNo;
-    if (numbered) {
-        nextNo = GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"), {}, {});
-        if (nextNo.isEmpty())
-            nextNo =
-                QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0000");
-    }
+    // Taken under the write lock, so an import or a save of another program
+    // cannot give the same numbers meanwhile.
+    QString nextNo = numbered ? WaybillNumbering::firstImported() : QString();
     const RowReader reader(sheet, mapping, useDefaultSender);
     CompanyIds companies;
     WaybillStore store(columns);

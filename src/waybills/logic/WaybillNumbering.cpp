@@ -4,38 +4,42 @@
 #include "core/Settings.h"
 #include "core/SqlCondition.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <limits>
 
-QString WaybillNumbering::proposed(const QVariant& company) {
+namespace {
+const QString Table = QStringLiteral("expressList");
+const QString Field = QStringLiteral("FNo");
+} // namespace
+
+QString WaybillNumbering::proposed(const QVariant& company, const QDate& today) {
     const int mode =
         ReadComSys(QStringLiteral("BILLNONEWTYPE"), QStringLiteral("0")).toInt() & 0xFF;
+    const NumberingRule countedOn{.successor = IncBillNo};
     switch (mode) {
     case 0:
-        return GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"),
-                         SqlCondition(QStringLiteral("and shipType=?"), {company}), {}, IncBillNo);
+        return GetNextNo(Table, Field, SqlCondition(QStringLiteral("and shipType=?"), {company}),
+                         {}, countedOn);
     case 1:
-        return GetNextNo(QStringLiteral("expressList"), QStringLiteral("FNo"),
+        return GetNextNo(Table, Field,
                          SqlCondition(QStringLiteral("and ID=(select max(ID) from expressList "
                                                      "where shipType=?)"),
                                       {company}),
-                         {}, IncBillNo);
-    case 3: {
-        const QDate today = QDate::currentDate();
-        const int count = GetFieldValue(QStringLiteral("FDate"),
-                                        SqlCondition(QStringLiteral(">=? and FDate<=?"),
-                                                     {QDateTime(today, QTime(0, 0, 0)),
-                                                      QDateTime(today, QTime(23, 59, 59))}),
-                                        QStringLiteral("count(*)+1"), SqlCondition(),
-                                        QStringLiteral("expressList"), QMetaType::Int)
-                              .toInt();
-        return today.toString(QStringLiteral("yyyyMMdd")) +
-               QString::number(count).rightJustified(4, u'0');
-    }
+                         {}, countedOn);
+    case 3:
+        // The day's waybills of all companies count.
+        return GetNextNo(Table, Field, {}, {},
+                         {.kind = NumberingRule::Kind::DayAndCount,
+                          .dayField = QStringLiteral("FDate"),
+                          .day = today});
     default:
         return {};
     }
+}
+
+QString WaybillNumbering::firstImported(const QDate& today) {
+    return GetNextNo(
+        Table, Field, {}, {},
+        {.first = today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0000")});
 }
 
 QString WaybillNumbering::IncBillNo(const QString& number) {
