@@ -4,11 +4,16 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "printing/render/TPrintDBGridEh.h"
+#include "printing/render/TfrmVchFmt.h"
 #include "printing/template/TemplateStore.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +33,8 @@ protected:
 };
 
 TEST_F(TemplateStoreTest, EveryElementKindRoundTrips) {
-    const Template saved = RichTemplate(WriteSamplePicture(db.dir.file("logo.jpg")));
+    // A picture of the images folder, which the template keeps where it is.
+    const Template saved = RichTemplate(WriteSamplePicture(ImagesDir + "logo.jpg"));
     TemplateStore::save(saved);
     const Template loaded = TemplateStore::load("express_sign_user_7");
 
@@ -223,11 +229,80 @@ TEST_F(TemplateStoreTest, PictureWhoseFileIsGoneLeavesAtTheNextSave) {
     TemplateStore::save(t);
     ASSERT_EQ(TemplateStore::load(kCode).elements().size(), 1u);
 
+    // The template's own copy in the images folder goes too.
     QFile::remove(path);
+    QFile::remove(ImagesDir + "logo.jpg");
     const Template reloaded = TemplateStore::load(kCode);
     EXPECT_TRUE(reloaded.elements().empty());
     TemplateStore::save(t); // even when the caller still holds the picture
     EXPECT_EQ(db.count("select count(*) from ppvchfmt where FFlag='IMG01_'"), 0);
+}
+
+QImage printed(const Template& t) {
+    QImage img(QSize(300, 200), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TfrmVchFmt form;
+    form.setTemplate(std::make_shared<Template>(t));
+    TPrintDBGridEh printer(form);
+    PrintTarget target = PrintTarget::forPage(img.size(), 96, 96);
+    QPainter painter(&img);
+    printer.RenderJob(painter, target, QString(), false);
+    return img;
+}
+
+// The colour printed in the middle of the picture element at (20,20) 100x50.
+QColor printedColour(const QString& code) {
+    return QColor(printed(TemplateStore::load(code)).pixel(70, 45));
+}
+
+QString writePicture(const QString& path, const QColor& colour) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+TEST_F(TemplateStoreTest, PicturesAreKeptInTheImagesFolderAndOlderFullPathsStillPrint) {
+    QTemporaryDir elsewhere;
+    QTemporaryDir other;
+    const auto withPictures = [](const QStringList& paths) {
+        Template t;
+        t.code = kCode;
+        for (const QString& path : paths) {
+            TemplatePicture p;
+            p.path = path;
+            p.setRect(QRect(20, 20, 100, 50));
+            t.add(p);
+        }
+        return t;
+    };
+    const QString red = writePicture(elsewhere.filePath("logo.png"), Qt::red);
+    const QString blue = writePicture(other.filePath("logo.png"), Qt::blue);
+    // The same picture twice, and a different one under the same name.
+    TemplateStore::save(withPictures({red, red, blue}));
+    EXPECT_EQ(db.count("select count(*) from ppvchfmt where FFml='logo.png'"), 2);
+    EXPECT_EQ(db.count("select count(*) from ppvchfmt where FFml='logo-2.png'"), 1);
+    EXPECT_EQ(QDir(ImagesDir).entryList({"logo*"}, QDir::Files),
+              QStringList({"logo-2.png", "logo.png"}));
+
+    // The originals are gone: the template still prints the copies.
+    QFile::remove(red);
+    QFile::remove(blue);
+    TemplateStore::save(withPictures({ImagesDir + "logo.png"}));
+    EXPECT_EQ(TemplateStore::load(kCode).elements().size(), 1u);
+    EXPECT_EQ(printedColour(kCode), QColor(Qt::red));
+    TemplateStore::save(withPictures({ImagesDir + "logo-2.png"}));
+    EXPECT_EQ(printedColour(kCode), QColor(Qt::blue));
+    EXPECT_EQ(QDir(ImagesDir).entryList({"logo*"}, QDir::Files).size(), 2);
+
+    // A row written before keeps its full path, which loads and prints.
+    db.exec("delete from ppvchfmt where FFlag='IMG01_'");
+    const QString green = writePicture(elsewhere.filePath("old.png"), Qt::green);
+    db.insertElement(kCode, "IMG01_", {"FFml", "FLeft", "FTop", "FWidth", "FHeight"},
+                     {green, 20, 20, 100, 50});
+    ASSERT_EQ(TemplateStore::load(kCode).elements().size(), 1u);
+    EXPECT_EQ(TemplateStore::load(kCode).elements().front().picture()->path, green);
+    EXPECT_EQ(printedColour(kCode), QColor(Qt::green));
 }
 
 TEST_F(TemplateStoreTest, FailedSaveKeepsTheStoredTemplateAndTellsTheUser) {

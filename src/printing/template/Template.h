@@ -181,7 +181,7 @@ struct TemplatePicture : TemplateBox {
         height = 100;
     }
 
-    QString path;          // full path of the picture file (FFml)
+    QString path;          // full path of the picture file (FFml: its name in images/)
     bool autoSize = false; // loaded pictures never size themselves
     bool transparent = false;
 

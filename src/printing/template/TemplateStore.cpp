@@ -9,6 +9,7 @@
 #include "core/SqlSavepoint.h"
 #include "core/TdmMain.h"
 #include "printing/template/TemplateColumns.h"
+#include "printing/template/TemplateStorePictures.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -131,6 +132,7 @@ void loadRow(Template& t, const QString& flag, const QSqlRecord& row) {
     } else if (flag.startsWith(QLatin1String("IMG01_"))) {
         TemplatePicture p;
         readColumns(p, PictureColumns(), row);
+        p.path = p.path.isEmpty() ? QString() : TemplateStorePictures::path(p.path);
         if (!p.path.isEmpty() && fileExists(p.path))
             t.add(std::move(p));
     }
@@ -258,9 +260,12 @@ void TemplateStore::save(const Template& t) {
                 insertRow(ElementTable, code, flag, {}, *b, BarcodeColumns());
                 insertRow(kBarcodeTable, code, flag, {}, *b, BarcodeSettingColumns());
             } else if (const auto* p = e.picture()) {
-                if (!p->path.trimmed().isEmpty() && fileExists(p->path.trimmed()))
-                    insertRow(ElementTable, code, QStringLiteral("IMG01_"), {}, *p,
+                if (!p->path.trimmed().isEmpty() && fileExists(p->path.trimmed())) {
+                    TemplatePicture stored = *p;
+                    stored.path = TemplateStorePictures::adopt(p->path.trimmed());
+                    insertRow(ElementTable, code, QStringLiteral("IMG01_"), {}, stored,
                               PictureColumns());
+                }
             }
         }
         WritePgSet(QStringLiteral("BACKGROUNDIMAGE"), settingsFlag(code),
