@@ -76,7 +76,6 @@ struct TemplateLabel : TemplateBox {
     bool drawBottom = false;
     bool drawRight = false;
     bool followGrid = false;  // placed right below the printed grid
-    bool wordWrap = false;    // not stored
     QColor color = Qt::white; // fill when not transparent; not stored
     TemplateAlign alignment = TemplateAlign::Left;
     TemplateLayout layout = TemplateLayout::Top;
