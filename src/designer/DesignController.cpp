@@ -2,6 +2,9 @@
 
 #include "designer/TemplateSnapshot.h"
 
+#include "core/AppError.h"
+#include "printing/template/TemplateStore.h"
+
 #include <QRandomGenerator>
 #include <QTime>
 #include <algorithm>
@@ -60,6 +63,13 @@ void DesignController::edit(const QString& text, const std::function<void(Templa
     change(m_tmpl);
     if (m_tmpl == before)
         return;
+    // A template loading would refuse is never made: what grows past the
+    // limit is undone before anyone sees it.
+    if (const qsizetype rows = TemplateStore::rowCount(m_tmpl);
+        rows > TemplateStore::MaxRows && rows > TemplateStore::rowCount(before)) {
+        m_tmpl = std::move(before);
+        throw AppError(TemplateStore::tooLargeText(rows));
+    }
     m_undo.push(new TemplateSnapshot(*this, std::move(before), m_tmpl, text));
     changed();
 }

@@ -1,5 +1,8 @@
 #include "designer/DesignController.h"
 
+#include "core/AppError.h"
+#include "printing/template/TemplateStore.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,4 +297,39 @@ TEST(DesignController, PrintableItemsAddAndRemoveLabels) {
     EXPECT_EQ(c.removeItemLabel(QStringLiteral("收件人")), id);
     EXPECT_TRUE(c.tmpl().elements().empty());
     EXPECT_EQ(c.removeItemLabel(QStringLiteral("寄件人")), 0);
+}
+
+// Loading refuses a template of more than 2 000 rows; the designer does not
+// make one, whichever way an element is added, and a smaller edit still goes.
+TEST(DesignController, AddingPastTheRowLimitSaysSoAndAddsNothing) {
+    Template t;
+    // The page row, 1 997 labels and a grid of one column: 2 000 rows.
+    for (int i = 0; i < TemplateStore::MaxRows - 3; ++i)
+        t.add(labelAt(QRect(i % 500, i / 500 * 20, 10, 10)));
+    t.add(gridAt(0, 200, 2, {40}));
+    DesignController c;
+    c.setTemplate(t);
+    ASSERT_EQ(TemplateStore::rowCount(c.tmpl()), TemplateStore::MaxRows);
+    const QString tooLarge = TemplateStore::tooLargeText(TemplateStore::MaxRows + 1);
+    const std::function<void()> adds[] = {
+        [&] { c.addElement(DesignController::NewKind::Label, QPoint(5, 5)); },
+        [&] { c.addItemLabel(QStringLiteral("收件人")); },
+        [&] { c.edit("栏目", [](Template& m) { m.firstGrid()->columns.emplace_back(); }); },
+    };
+    for (const auto& add : adds) {
+        try {
+            add();
+            ADD_FAILURE() << "added past the limit";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.text(), tooLarge);
+        }
+        EXPECT_EQ(c.tmpl(), t);
+        EXPECT_FALSE(c.undoStack().canUndo());
+    }
+    c.edit("移动", [](Template& m) { m.elements().front().box().left = 300; });
+    EXPECT_TRUE(c.undoStack().canUndo());
+    c.edit("删除", [](Template& m) { m.remove(m.elements().front().id); });
+    EXPECT_EQ(TemplateStore::rowCount(c.tmpl()), TemplateStore::MaxRows - 1);
+    c.addElement(DesignController::NewKind::Label, QPoint(5, 5));
+    EXPECT_EQ(TemplateStore::rowCount(c.tmpl()), TemplateStore::MaxRows);
 }

@@ -162,6 +162,13 @@ QString TemplateStore::tooLargeText(qsizetype rows) {
         .arg(MaxRows);
 }
 
+qsizetype TemplateStore::rowCount(const Template& t) {
+    qsizetype rows = 1;
+    for (const TemplateElement& e : t.elements())
+        rows += 1 + (e.grid() ? qsizetype(e.grid()->columns.size()) : 0);
+    return rows;
+}
+
 Template TemplateStore::load(const QString& code, const LoadOptions& options) {
     Template t;
     t.code = code.trimmed().toUpper();

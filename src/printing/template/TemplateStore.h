@@ -40,8 +40,11 @@ public:
     // elements and a goods grid some columns more; a template far beyond
     // that would take minutes to open, print or draw, so it is refused.
     static constexpr int MaxRows = 2000;
-    // Said when a stored template has more rows.
+    // Said when a stored template has more rows, or an edit would give one.
     static QString tooLargeText(qsizetype rows);
+    // The element rows saving `t` writes: the page row, one per element and
+    // one per grid column.
+    static qsizetype rowCount(const Template& t);
 
     // Reads the template stored under `code` (compared without regard to
     // case). AppError (tooLargeText) for one of more than MaxRows rows. A template without rows
