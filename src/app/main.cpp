@@ -30,8 +30,14 @@ int main(int argc, char** argv) {
     RegisterPrintPreviewDialog();
     TdmMain::setNewDatabaseHook([] { ExampleTemplate::create(); });
     TfrmBase::InstallFontSubstitutions();
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const QString appDir = TakeAppDirOption(args);
+    // A restart runs on the same data folder.
+    const QStringList restartArgs =
+        appDir.isEmpty() ? QStringList() : QStringList{QLatin1String(AppDirOption), appDir};
     QString problem;
-    if (!UseAppFolders(ChooseAppFolders(QCoreApplication::applicationDirPath()), &problem)) {
+    if (!UseAppFolders(ChooseAppFolders(QCoreApplication::applicationDirPath(), appDir),
+                       &problem)) {
         Prompter::current().error(problem + QStringLiteral("\r程序无法运行！"),
                                   QStringLiteral("错误"));
         return 0;
@@ -81,6 +87,6 @@ int main(int argc, char** argv) {
     TdmMain::closeConnection();
     instanceLock.reset();
     if (RestartRequested())
-        StartNewInstance(QCoreApplication::applicationFilePath());
+        StartNewInstance(QCoreApplication::applicationFilePath(), restartArgs);
     return rc;
 }

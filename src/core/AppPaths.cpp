@@ -88,6 +88,15 @@ QString UserDataDir() {
            QStringLiteral("/Tovenmark");
 }
 
+QString TakeAppDirOption(QStringList& args) {
+    const qsizetype i = args.indexOf(QLatin1String(AppDirOption));
+    if (i < 0)
+        return {};
+    const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
+    args.remove(i, i + 1 < args.size() ? 2 : 1);
+    return value.isEmpty() ? value : QDir(value).absolutePath();
+}
+
 AppFolders ChooseAppFolders(const QString& exeDir, const QString& appDirOption,
                             bool (*isWritable)(const QString& dir)) {
     AppFolders f;

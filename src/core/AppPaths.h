@@ -51,6 +51,13 @@ QString SharedDirOf(const QString& exeDir);
 // ~/.local/share/Tovenmark.
 QString UserDataDir();
 
+// The option both programs take to name the data folder: "--app-dir DIR".
+inline const char* const AppDirOption = "--app-dir";
+// Takes "--app-dir DIR" out of the arguments and returns DIR made absolute
+// (against the working folder); empty when the option is absent or has no
+// value.
+QString TakeAppDirOption(QStringList& args);
+
 // Chooses the folders of a run of the executable in `exeDir`:
 // `appDirOption` (--app-dir) when given; the program folder when it is a
 // whole program folder that `isWritable` (a copy of the build's program

@@ -83,6 +83,6 @@ std::unique_ptr<QLockFile> LockInstanceOrTell(const QString& dbFileName) {
     return nullptr;
 }
 
-bool StartNewInstance(const QString& program) {
-    return QProcess::startDetached(program, {}, QFileInfo(program).absolutePath());
+bool StartNewInstance(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // The start-up steps that run before the main window exists. They work on
@@ -32,6 +33,6 @@ std::unique_ptr<QLockFile> LockInstance(const QString& dbFileName);
 // LockInstance plus the message for the user when it fails.
 std::unique_ptr<QLockFile> LockInstanceOrTell(const QString& dbFileName);
 
-// Starts `program` as a new, independent process without arguments, in its
+// Starts `program` as a new, independent process with `arguments`, in its
 // own folder. False when the process could not be started.
-bool StartNewInstance(const QString& program);
+bool StartNewInstance(const QString& program, const QStringList& arguments = {});

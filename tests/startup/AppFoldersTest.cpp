@@ -149,3 +149,25 @@ TEST_F(AppFolderChoice, AUsersFolderThatCannotBeMadeIsNamed) {
 }
 
 } // namespace
+
+// Both programs read the data folder option through this one reading.
+TEST(AppDirOption, IsTakenOutOfTheArgumentsAndMadeAbsolute) {
+    struct Case {
+        QStringList args;
+        QString dir;
+        QStringList rest;
+    };
+    const QString here = QDir::currentPath();
+    const Case cases[] = {
+        {{"print", "--app-dir", "/srv/shop", "--all"}, "/srv/shop", {"print", "--all"}},
+        {{"--app-dir", "shop/data"}, here + "/shop/data", {}},
+        {{"--app-dir"}, "", {}},
+        {{"--app-dir=shop", "x"}, "", {"--app-dir=shop", "x"}},
+        {{"-style", "fusion"}, "", {"-style", "fusion"}},
+    };
+    for (const Case& c : cases) {
+        QStringList args = c.args;
+        EXPECT_EQ(TakeAppDirOption(args), c.dir) << c.args.join(' ').toStdString();
+        EXPECT_EQ(args, c.rest) << c.args.join(' ').toStdString();
+    }
+}

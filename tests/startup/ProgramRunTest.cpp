@@ -50,23 +50,26 @@ protected:
     }
     QString shownFile() const { return m_aux.path() + QStringLiteral("/shown"); }
     QString promptLog() const { return m_aux.path() + QStringLiteral("/prompts"); }
+    QString userData() const { return m_aux.path() + QStringLiteral("/data"); }
 
     // Starts the copied program; it leaves `quitAfterMs` after its main
     // window is shown (never when negative).
-    std::unique_ptr<QProcess> start(int quitAfterMs, int restarts = 0) {
+    std::unique_ptr<QProcess> start(int quitAfterMs, int restarts = 0,
+                                    const QStringList& args = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TVM_TEST_PROMPT_LOG"), promptLog());
         env.insert(QStringLiteral("TVM_TEST_SHOWN_FILE"), shownFile());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_aux.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), userData());
         if (quitAfterMs >= 0)
             env.insert(QStringLiteral("TVM_TEST_QUIT_AFTER_MS"), QString::number(quitAfterMs));
         if (restarts > 0)
             env.insert(QStringLiteral("TVM_TEST_RESTARTS"), QString::number(restarts));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(folder("tovenmark"), {});
+        p->start(folder("tovenmark"), args);
         EXPECT_TRUE(p->waitForStarted(kWaitMs));
         return p;
     }
@@ -100,6 +103,34 @@ TEST_F(ProgramRun, StartsCreatesItsFoldersAndLeaves) {
         EXPECT_TRUE(QDir(folder(d)).exists()) << d;
     EXPECT_TRUE(QDir(folder("Tmp")).entryList(QDir::Files).isEmpty())
         << "write test probe left behind";
+}
+
+// The data folder named as the command line names it: the program folder
+// stays as it is, also after a restart, and a folder without a database is
+// refused as the program folder would be.
+TEST_F(ProgramRun, AppDirOptionNamesTheDataFolder) {
+    QTemporaryDir data;
+    QFile::remove(folder("Tovenmark.db"));
+    auto p = start(0, 0, {"--app-dir", data.path()});
+    ASSERT_TRUE(finish(*p));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("错误|数据库文件不存在，程序无法运行！")});
+
+    QFile(promptLog()).remove();
+    QFile db(data.filePath("Tovenmark.db"));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.close();
+    p = start(0, 2, {"--app-dir", data.path()});
+    ASSERT_TRUE(finish(*p));
+    ASSERT_TRUE(waitForShown(2));
+    const qint64 secondPid = Lines(shownFile())[1].section(QLatin1Char(' '), 0, 0).toLongLong();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Alive(secondPid); }, kWaitMs));
+    EXPECT_EQ(prompts(), QStringList());
+    EXPECT_FALSE(QDir(userData()).exists());
+    for (const char* d : {"config", "Tmp", "images"}) {
+        EXPECT_TRUE(QDir(data.filePath(d)).exists()) << d;
+        EXPECT_FALSE(QDir(folder(d)).exists()) << d;
+    }
+    EXPECT_FALSE(QFile::exists(folder("Tovenmark.db")));
 }
 
 TEST_F(ProgramRun, RefusesToRunWithoutDatabaseOrWriteAccess) {

@@ -53,7 +53,7 @@ bool CliParseIds(const QString& list, QList<qlonglong>& ids, QString& problem) {
 }
 
 bool CliUseAppDir(QStringList& args, QTextStream& err) {
-    const QString dir = CliTakeOption(args, QStringLiteral("--app-dir"));
+    const QString dir = TakeAppDirOption(args);
     QString problem;
     if (!UseAppFolders(ChooseAppFolders(QCoreApplication::applicationDirPath(), dir), &problem)) {
         err << problem << Qt::endl;
