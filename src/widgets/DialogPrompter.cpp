@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -105,6 +106,10 @@ bool DialogPrompter::getText(const QString& caption, const QString& prompt, QStr
     const int width = dialog.fontMetrics().horizontalAdvance(caption) * 5 / 4 + 160;
     if (auto* line = dialog.findChild<QLineEdit*>())
         line->setMinimumWidth(width - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    // A box that can be resized gets the window manager's resize bar along
+    // its bottom edge, an empty strip under the buttons: it keeps its size.
+    if (QLayout* layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.textValue();

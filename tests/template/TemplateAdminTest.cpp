@@ -76,6 +76,14 @@ TEST_F(TemplateAdmin, SelectionButtonsNeedATemplate) {
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
+// A window that can be resized gets the window manager's resize bar, an
+// empty strip along its bottom edge.
+TEST_F(TemplateAdmin, WindowKeepsItsSize) {
+    window->show();
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_GE(window->ListBox->height(), 260);
+}
+
 // New, rename and copy ask for a name in a box captioned with the button's
 // hint, preset with the selected name; a blank or taken name is refused.
 TEST_F(TemplateAdmin, NamesAreAskedForCheckedAndStoredAsTyped) {

@@ -31,6 +31,9 @@ TfrmPrintFormtAdmin::TfrmPrintFormtAdmin(QWidget* parent) : TfrmBase(parent) {
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(12, 12, 12, 12);
     root->setSpacing(10);
+    // A window that can be resized gets the window manager's resize bar along
+    // its bottom edge, an empty strip under the buttons: it keeps its size.
+    root->setSizeConstraint(QLayout::SetFixedSize);
     ListBox = new QListWidget(this);
     ListBox->setObjectName(QStringLiteral("ListBox"));
     ListBox->setMinimumSize(220, 260);
