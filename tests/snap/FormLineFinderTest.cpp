@@ -57,13 +57,13 @@ ScannedForm redForm() {
     return f;
 }
 
-// A finer scan at 200 dpi with a dark title bar that is no line.
+// A finer scan at 200 dpi with heavy lines and a dark title bar that is no line.
 ScannedForm barForm() {
     ScannedForm f;
     f.paperMm = QSizeF(120, 90);
     f.dpi = 200;
     f.tiltDegrees = 0.6;
-    f.penMm = 0.25;
+    f.penMm = 1.2; // a heavy border, as some couriers print
     f.linesMm = frame(5, 5, 115, 85);
     f.linesMm.push_back({5, 20, 115, 20});
     f.linesMm.push_back({5, 50, 115, 50});

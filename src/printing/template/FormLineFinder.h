@@ -14,7 +14,7 @@ public:
     struct Options {
         double dpi = 96;           // picture pixels per inch
         double minLengthMm = 12;   // shorter strokes are text or specks
-        double maxThicknessMm = 1; // thicker bands are filled areas, not lines
+        double maxThicknessMm = 2; // thicker bands are filled areas, not lines
         int inkLevel = 160;        // a pixel whose darkest channel is below this is ink
     };
 
