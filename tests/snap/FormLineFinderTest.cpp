@@ -35,7 +35,8 @@ ScannedForm blackWaybill() {
     return f;
 }
 
-// A red form tilted the other way, with black writing and heavy grain.
+// A red form tilted the other way, with heavy grain and black writing, one
+// line of it sitting on a printed line.
 ScannedForm redForm() {
     ScannedForm f;
     f.paperMm = QSizeF(150, 100);
@@ -50,7 +51,8 @@ ScannedForm redForm() {
     f.texts = {{{10, 18}, QStringLiteral("寄件人 Sender"), 9, kRed},
                {{52, 36}, QStringLiteral("张三 一一一 三三三"), 11, Qt::black},
                {{10, 75}, QStringLiteral("上海市浦东新区世纪大道一〇〇号"), 11, Qt::black},
-               {{97, 80}, QStringLiteral("签收"), 14, kRed}};
+               {{97, 80}, QStringLiteral("签收"), 14, kRed},
+               {{60, 45.4}, QStringLiteral("王五 一二三四五六七"), 14, Qt::black}};
     f.noise = 20;
     f.specks = 3000;
     f.seed = 22;
