@@ -1,6 +1,6 @@
 // Finding the printed lines of a scanned form as large as a 300 dpi A4 scan
 // (2 500 x 3 500 pixels): a table of boxes a degree off square, grain and
-// specks, so the finder sees as much ink as a real scan gives it.
+// dots, so the finder sees as much ink as a real scan gives it.
 #include "printing/template/FormLineFinder.h"
 
 #include <QGuiApplication>

@@ -54,7 +54,7 @@ ScannedForm redForm() {
                {{97, 80}, QStringLiteral("签收"), 14, kRed},
                {{60, 45.4}, QStringLiteral("王五 一二三四五六七"), 14, Qt::black}};
     f.noise = 20;
-    f.specks = 3000;
+    f.dots = 3000;
     f.seed = 22;
     return f;
 }
@@ -128,7 +128,7 @@ Measure measure(const std::vector<FormLine>& found, const ScannedForm& form) {
 
 // The lines of three made-up scans, noisy, tilted and in red or black, are
 // found within half a millimetre of where they were drawn, each along
-// nearly its whole length, and nothing that is not a line (text, specks,
+// nearly its whole length, and nothing that is not a line (text, dots,
 // a dark bar) comes out longer than 20 mm.
 TEST(FormLineFinder, FindsTheBoxesOfThreeScannedForms) {
     const struct {

@@ -35,7 +35,7 @@ void addGrain(QImage& img, QRandomGenerator& rng, int noise) {
 void addDirt(QPainter& p, const ScannedForm& f, QRandomGenerator& rng, const QSize& size) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(60, 60, 60));
-    for (int i = 0; i < f.specks; ++i) {
+    for (int i = 0; i < f.dots; ++i) {
         const double r = 0.4 + rng.generateDouble() * 1.2;
         p.drawEllipse(QPointF(rng.bounded(size.width()), rng.bounded(size.height())), r, r);
     }

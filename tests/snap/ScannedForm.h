@@ -12,7 +12,7 @@
 
 // A made-up scan of a courier form, drawn for the line finder's tests: the
 // printed lines in millimetres, the ink, the tilt of the scan, text and
-// specks that must not come out as lines. It keeps where each line truly
+// dots that must not come out as lines. It keeps where each line truly
 // lies in the picture.
 struct ScannedForm {
     struct Text {
@@ -35,7 +35,7 @@ struct ScannedForm {
     std::vector<Text> texts;
     std::vector<Band> bands;
     int noise = 12;     // grey grain of the paper, in levels either way
-    int specks = 1500;  // dark dots
+    int dots = 1500;    // dark dots
     int scratches = 40; // short dark strokes up to 4 mm
     unsigned seed = 1;
 

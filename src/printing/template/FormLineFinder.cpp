@@ -99,7 +99,7 @@ Mask transposed(const Mask& m) {
     return t;
 }
 
-// Runs at least `minRun` long; a gap of up to `gap` paper pixels (a speck
+// Runs at least `minRun` long; a gap of up to `gap` paper pixels (a dot
 // of noise) does not end a run.
 std::vector<Run> longRuns(const Mask& m, int minRun, int gap) {
     std::vector<Run> runs;
