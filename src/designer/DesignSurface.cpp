@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -30,6 +31,22 @@ DesignSurface::DesignSurface(DesignController& controller, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    installSnap();
+}
+
+// The handle belongs to the controller, which may outlive this surface.
+void DesignSurface::installSnap() {
+    QPointer<DesignSurface> self(this);
+    m_ctl.handle().snap = [self](const QRect& r, TStretchHandle::Zone zone) {
+        if (!self)
+            return r;
+        return self->m_snap.adjust(r, zone, self->m_ctl.tmpl(), self->m_ctl.handle().children(),
+                                   self->m_zoom);
+    };
+}
+
+void DesignSurface::noteModifiers(Qt::KeyboardModifiers modifiers) {
+    m_snap.setHeldOff(modifiers & Qt::AltModifier);
 }
 
 double DesignSurface::stepZoom(double zoom, int steps) {
@@ -48,6 +65,7 @@ void DesignSurface::setZoom(double zoom) {
 
 void DesignSurface::setBackground(const QImage& image) {
     m_background = image;
+    m_snap.findFormLines(image);
     update();
 }
 
@@ -82,6 +100,7 @@ void DesignSurface::paintEvent(QPaintEvent* event) {
         p.drawImage(QPoint(0, 0), m_background);
         p.restore();
     }
+    paintSnapAids(p);
     paintMargins(p, paper);
     TemplateCanvasPainter::paint(p, m_ctl.tmpl(), m_zoom);
     paintOffPaper(p, paper);
@@ -90,6 +109,18 @@ void DesignSurface::paintEvent(QPaintEvent* event) {
     // A rectangle's outline runs a pixel right of and below it.
     p.drawRect(paper.adjusted(0, 0, -1, -1));
     paintSelection(p);
+    paintSnapGuides(p);
+}
+
+void DesignSurface::paintSnapAids(QPainter& p) {
+    m_snap.paintGrid(p, m_ctl.paperSize(), m_zoom);
+    if (m_backgroundVisible)
+        m_snap.paintFormLines(p, m_zoom);
+}
+
+void DesignSurface::paintSnapGuides(QPainter& p) {
+    if (m_ctl.handle().dragging())
+        m_snap.paintGuides(p, m_zoom);
 }
 
 // The margins as the page set-up keeps them: with automatic margins the
@@ -172,17 +203,20 @@ void DesignSurface::paintSelection(QPainter& p) {
 
 void DesignSurface::mousePressEvent(QMouseEvent* event) {
     setFocus();
+    noteModifiers(event->modifiers());
     if (event->button() == Qt::LeftButton)
         m_ctl.mouseDown(toTemplate(event->position().toPoint()));
 }
 
 void DesignSurface::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = toTemplate(event->position().toPoint());
+    noteModifiers(event->modifiers());
     m_ctl.mouseMove(p, event->buttons() & Qt::LeftButton);
     setCursor(m_ctl.cursorAt(p));
 }
 
 void DesignSurface::mouseReleaseEvent(QMouseEvent* event) {
+    noteModifiers(event->modifiers());
     if (event->button() == Qt::LeftButton) {
         m_ctl.mouseUp(toTemplate(event->position().toPoint()));
     } else if (event->button() == Qt::RightButton) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "designer/snap/DragSnap.h"
+
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -33,6 +35,9 @@ public:
     // Resizes to the controller's surface at the zoom.
     void SizeSurface();
 
+    // Snapping of drags, the grid, and the lines found on the form picture.
+    DragSnap& snapping() { return m_snap; }
+
     // Template pixel under a point of this widget.
     QPoint toTemplate(const QPoint& widgetPoint) const;
 
@@ -56,9 +61,14 @@ private:
     void paintMargins(QPainter& p, const QRect& paper);
     void paintOffPaper(QPainter& p, const QRect& paper);
     void paintSelection(QPainter& p);
+    void installSnap();
+    void paintSnapAids(QPainter& p);
+    void paintSnapGuides(QPainter& p);
+    void noteModifiers(Qt::KeyboardModifiers modifiers);
 
     DesignController& m_ctl;
     double m_zoom = 1;
     QImage m_background;
     bool m_backgroundVisible = true;
+    DragSnap m_snap;
 };

@@ -200,7 +200,13 @@ QRect TStretchHandle::proposed(const QPoint& p) const {
         r = std::max(r + dx, l + minSpan);
         break;
     }
-    return QRect(l, t, r - l, b - t);
+    return snapped(QRect(l, t, r - l, b - t));
+}
+
+QRect TStretchHandle::snapped(const QRect& handleRect) const {
+    if (!snap)
+        return handleRect;
+    return grown(snap(handleRect.adjusted(2, 2, -3, -3), m_zone));
 }
 
 void TStretchHandle::dragTo(const QPoint& p) {

@@ -79,9 +79,13 @@ public:
     void setArea(const QRect& area) { m_area = area; }
 
     std::function<void()> onStretchChange;
+    // Adjusts the elements' rectangle a drag proposes, e.g. to snap it to
+    // its neighbours; `zone` tells which edges the drag moves.
+    std::function<QRect(const QRect& elements, Zone zone)> snap;
 
 private:
     QPoint clamp(const QPoint& p) const;
+    QRect snapped(const QRect& handleRect) const;
 
     Template& m_tmpl;
     std::vector<int> m_children;

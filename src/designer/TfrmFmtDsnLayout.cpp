@@ -5,6 +5,7 @@
 #include "designer/DesignSurface.h"
 #include "designer/TRuler.h"
 #include "designer/TfrmImgBGHelp.h"
+#include "designer/snap/SnapTools.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -56,6 +57,8 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
     buildNudgeTools(panelTool, bar);
     bar->addSpacing(8);
     buildTextTools(panelTool, bar);
+    bar->addSpacing(8);
+    bar->addWidget(new SnapTools(panelTool));
     bar->addStretch();
     m_zoomLabel = new QLabel(panelTool);
     m_zoomLabel->setObjectName(QStringLiteral("labZoom"));
@@ -284,6 +287,8 @@ void TfrmFmtDsn::buildCanvas(QGridLayout* grid) {
     m_body->setFrameShape(QFrame::NoFrame);
     m_surface = new DesignSurface(m_ctl, m_body);
     m_body->setWidget(m_surface);
+    if (auto* snapTools = findChild<SnapTools*>())
+        snapTools->attach(m_surface);
     grid->addWidget(m_body, 1, 2);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(2, 1);

@@ -145,6 +145,9 @@ TEST_F(DesignerWindow, AddsEachKindAndUndoesEach) {
 }
 
 TEST_F(DesignerWindow, DragLandsExactlyAtEveryZoom) {
+    // The new labels land at random places; snapping one to the other would
+    // blur the pointer's mapping this test measures.
+    button("spbSnap")->click();
     for (double zoom : {1.0, 2.0}) {
         dsn->setZoom(zoom);
         const int id = add(DesignController::NewKind::Label);
