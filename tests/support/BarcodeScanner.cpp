@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace BarcodeScanner {
 
@@ -30,6 +31,28 @@ QStringList zxingCodes(const QString& output) {
     return codes;
 }
 
+// The page cut down to what is printed on it and a white margin, as a
+// scanner is aimed at the print: ZXing looks for a Data Matrix from the
+// middle of the picture outwards and misses one near a corner of a blank page.
+QImage inkedArea(const QImage& page) {
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(line[x]) < 128)
+                ink |= QRect(x, y, 1, 1);
+    }
+    if (ink.isEmpty())
+        return page;
+    const int margin = 100;
+    QImage out(ink.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    for (int y = 0; y < ink.height(); ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(page.constScanLine(ink.top() + y)) + ink.left(),
+                    ink.width(), reinterpret_cast<QRgb*>(out.scanLine(margin + y)) + margin);
+    return out;
+}
+
 } // namespace
 
 QStringList scanFile(const QString& imageFile, Reader reader) {
@@ -55,7 +78,10 @@ QStringList scanPdf(const QString& pdfFile, Reader reader, int dpi) {
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
                        QStringLiteral("-singlefile"), pdfFile, page});
-    return scanFile(page + QStringLiteral(".png"), reader);
+    const QImage rendered(page + QStringLiteral(".png"));
+    if (rendered.isNull())
+        return {QStringLiteral("(page not rendered)")};
+    return scanImage(inkedArea(rendered.convertToFormat(QImage::Format_RGB32)), reader);
 }
 
 } // namespace BarcodeScanner

@@ -21,7 +21,7 @@ QStringList scanFile(const QString& imageFile, Reader reader = Reader::Zbar);
 // The codes in a picture.
 QStringList scanImage(const QImage& image, Reader reader = Reader::Zbar);
 // The codes on the first page of a PDF, rendered at `dpi` as a printer
-// would put it on paper (pdftoppm).
+// would put it on paper (pdftoppm) and cut down to its printed area.
 QStringList scanPdf(const QString& pdfFile, Reader reader = Reader::Zbar, int dpi = 300);
 
 } // namespace BarcodeScanner
