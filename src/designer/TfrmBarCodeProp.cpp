@@ -73,6 +73,10 @@ TemplateBarcode TfrmBarCodeProp::result() const {
 }
 
 void TfrmBarCodeProp::updatePreview() {
+    // A 2-D code has no check character, digits or guard bars to choose.
+    const bool linear = !IsMatrixBarcode(BarcodeTypeFromIndex(comBoxType->currentIndex()));
+    for (QCheckBox* b : {chkCheckChar, chkShowCode, chkTallGuardBars})
+        b->setEnabled(linear);
     TemplateBarcode preview = result();
     preview.width = 240;
     preview.height = 90;

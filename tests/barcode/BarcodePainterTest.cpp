@@ -1,10 +1,9 @@
 #include "printing/barcode/BarcodePainter.h"
+#include "support/BarcodeScanner.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,18 +42,8 @@ QImage render(const BarcodeOptions& o, const QString& data, QRectF* where = null
     return img;
 }
 
-// What zbarimg reads from the image: "TYPE:data" lines.
 QStringList scan(const QImage& img) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("code.png"));
-    EXPECT_TRUE(img.save(file));
-    QProcess zbar;
-    // UPC-A and UPC-E are reported as such instead of as their EAN-13 form.
-    zbar.start(QStringLiteral("zbarimg"),
-               {QStringLiteral("-q"), QStringLiteral("--nodbus"), QStringLiteral("-Supca.enable"),
-                QStringLiteral("-Supce.enable"), file});
-    zbar.waitForFinished(30000);
-    return QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return BarcodeScanner::scanImage(img);
 }
 
 bool dark(QRgb c) {
@@ -146,6 +135,8 @@ TEST(BarcodePainter, BlankOrRejectedDataFallsBackToTheSample) {
         {BarcodeType::Code39, "a_b", "CODE-39:123456789012"},
         {BarcodeType::Code128, "顺丰", "CODE-128:123456789012"},
         {BarcodeType::Code128, "", "CODE-128:123456789012"},
+        {BarcodeType::QRCode, "", "QR-Code:123456789012"},
+        {BarcodeType::QRCode, QString(8000, u'顺'), "QR-Code:123456789012"}, // beyond capacity
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(BarcodeTypeNames().at(int(c.type)) + " " + c.data));
@@ -193,5 +184,54 @@ TEST(BarcodePainter, DigitsAndGuardBarsFollowTheirFlags) {
             std::any_of(sym->bars.begin(), sym->bars.end(),
                         [&](const QRectF& b) { return b.bottom() > sym->barHeight + 0.5; });
         EXPECT_EQ(anyLonger, tall);
+    }
+}
+
+// The 2-D kinds take any text, Chinese included, and a scanner reads back
+// exactly that text: UTF-8 marked as such, not Latin-1 or Shift JIS guesses.
+TEST(BarcodePainter, TwoDimensionalKindsCarryChineseText) {
+    using BarcodeScanner::Reader;
+    const QString waybill = QStringLiteral("SF1234567890|李大华|13800138000");
+    struct Case {
+        BarcodeType type;
+        QString data;
+        Reader reader;
+        QString scanned;
+    };
+    const Case cases[] = {
+        {BarcodeType::QRCode, "SF1234567890", Reader::Zbar, "QR-Code:SF1234567890"},
+        {BarcodeType::QRCode, waybill, Reader::Zbar, "QR-Code:" + waybill},
+        {BarcodeType::QRCode, waybill, Reader::Zxing, "QRCode:" + waybill},
+        {BarcodeType::DataMatrix, "SF1234567890", Reader::Zxing, "DataMatrix:SF1234567890"},
+        {BarcodeType::DataMatrix, waybill, Reader::Zxing, "DataMatrix:" + waybill},
+        {BarcodeType::PDF417, "SF1234567890", Reader::Zxing, "PDF417:SF1234567890"},
+        {BarcodeType::PDF417, waybill, Reader::Zxing, "PDF417:" + waybill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(BarcodeTypeNames().at(int(c.type)) + " " + c.data));
+        const auto sym = BarcodePainter::encode(opts(c.type), c.data);
+        EXPECT_FALSE(sym->usedSample);
+        EXPECT_TRUE(sym->matrix);
+        EXPECT_TRUE(sym->humanText.isEmpty()); // no digits under a 2-D code
+        EXPECT_EQ(BarcodeScanner::scanImage(render(opts(c.type), c.data), c.reader),
+                  QStringList{c.scanned});
+    }
+}
+
+// Square modules stay square: in a wide rectangle a QR or Data Matrix
+// symbol is as tall as the rectangle, as wide as it is tall, and centred.
+TEST(BarcodePainter, TwoDimensionalSymbolsKeepTheirShapeInTheMiddle) {
+    for (const BarcodeType type : {BarcodeType::QRCode, BarcodeType::DataMatrix}) {
+        SCOPED_TRACE(qPrintable(BarcodeTypeNames().at(int(type))));
+        QRectF rect;
+        const QImage img = render(opts(type), "SF1234567890", &rect);
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (dark(img.pixel(x, y)))
+                    ink |= QRect(x, y, 1, 1);
+        EXPECT_NEAR(ink.height(), rect.height(), 2.0);
+        EXPECT_NEAR(ink.width(), ink.height(), 2.0);
+        EXPECT_NEAR(ink.center().x(), rect.center().x(), 2.0);
     }
 }

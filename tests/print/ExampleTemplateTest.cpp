@@ -5,27 +5,13 @@
 #include "core/TdmMain.h"
 #include "printing/template/ExampleTemplate.h"
 #include "printing/template/TemplateStore.h"
+#include "support/BarcodeScanner.h"
 
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// What a scanner reads from the first page of a PDF.
-QString scannedCode(const QString& pdf) {
-    QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("page"));
-    QProcess::execute(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), pdf, png});
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"),
-               {QStringLiteral("-q"), QStringLiteral("--nodbus"), png + QStringLiteral(".png")});
-    zbar.waitForFinished(30000);
-    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
-}
 
 // A fresh install: the first start makes the database with the example
 // template, a waybill entered afterwards prints on it, and a deleted
@@ -68,7 +54,7 @@ TEST(ExampleTemplate, AFreshInstallPrintsAWaybill) {
          {"王小明", "13800138000", "上海市浦东新区世纪大道100号", "李大华", "020-12345678",
           "广州市天河区天河路385号", "衣服两件", "2026年12月16日", "顺丰速运", "SF1234567890"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
-    EXPECT_EQ(scannedCode(pdf), QStringLiteral("CODE-128:SF1234567890"));
+    EXPECT_EQ(BarcodeScanner::scanPdf(pdf), QStringList{QStringLiteral("CODE-128:SF1234567890")});
 
     ASSERT_TRUE(TdmMain::openConnection(DbFileName));
     TemplateStore::remove(TemplateStore::idByName(ExampleTemplate::Name));

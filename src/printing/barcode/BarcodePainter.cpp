@@ -24,6 +24,26 @@ bool allDigits(const QString& s) {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+bool allAscii(const QString& s) {
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// 2-D codes take any text. Without an ECI a reader takes the bytes as
+// Latin-1 (or, for QR, Shift JIS), so text beyond ASCII goes as UTF-8 with
+// the ECI that says so; plain ASCII reads the same everywhere without one.
+void configureMatrix(zint_symbol* s, BarcodeType type, const QString& data) {
+    s->symbology = type == BarcodeType::QRCode       ? BARCODE_QRCODE
+                   : type == BarcodeType::DataMatrix ? BARCODE_DATAMATRIX
+                                                     : BARCODE_PDF417;
+    s->input_mode = UNICODE_MODE;
+    s->eci = allAscii(data) ? 0 : 26;
+    s->show_hrt = 0;
+    if (type == BarcodeType::QRCode)
+        s->option_1 = 2; // error correction M: survives a smudged thermal print
+    if (type == BarcodeType::DataMatrix)
+        s->option_3 = DM_SQUARE;
+}
+
 // Chooses the zint symbology and option for the stored type and data; false
 // when the data cannot be a code of this type. EAN/UPC lengths are checked
 // here because zint would otherwise pad short numbers or read add-ons.
@@ -76,6 +96,11 @@ bool configure(zint_symbol* s, const BarcodeOptions& o, const QString& data) {
         s->symbology = BARCODE_CODE128;
         s->input_mode = UNICODE_MODE;
         break;
+    case BarcodeType::QRCode:
+    case BarcodeType::DataMatrix:
+    case BarcodeType::PDF417:
+        configureMatrix(s, o.type, data);
+        return true;
     }
     const bool eanUpc = o.type <= BarcodeType::EAN_13;
     s->guard_descent = eanUpc && o.tallGuardBars ? 5.0f : 0.0f;
@@ -113,7 +138,8 @@ std::shared_ptr<BarcodeSymbol> tryEncode(const BarcodeOptions& o, const QString&
     auto sym = std::make_shared<BarcodeSymbol>();
     sym->code = data;
     sym->width = z.s->vector->width;
-    if (o.showCode)
+    sym->matrix = IsMatrixBarcode(o.type);
+    if (o.showCode && !sym->matrix)
         sym->humanText = QString::fromUtf8(reinterpret_cast<const char*>(z.s->text));
     double top = 1e30;
     double shortestBottom = 1e30;
@@ -126,7 +152,8 @@ std::shared_ptr<BarcodeSymbol> tryEncode(const BarcodeOptions& o, const QString&
         return nullptr;
     for (QRectF& b : sym->bars)
         b.translate(0, -top);
-    sym->barHeight = shortestBottom - top;
+    // A 2-D symbol's rows are all "bars": its height is the whole symbol's.
+    sym->barHeight = sym->matrix ? z.s->vector->height - top : shortestBottom - top;
     for (const zint_vector_string* t = z.s->vector->strings; t; t = t->next) {
         BarcodeSymbol::Text text;
         text.x = t->x;
@@ -155,6 +182,25 @@ QMutex& cacheMutex() {
 QCache<QString, std::shared_ptr<const BarcodeSymbol>>& cache() {
     static QCache<QString, std::shared_ptr<const BarcodeSymbol>> c(CacheSize);
     return c;
+}
+
+// Modules must stay square for a reader, so a 2-D symbol keeps its aspect
+// and sits in the middle of its rectangle at the largest size that fits.
+void paintMatrix(QPainter& painter, const QRectF& rect, const BarcodeSymbol& sym) {
+    if (sym.barHeight <= 0)
+        return;
+    const double scale = std::min(rect.width() / sym.width, rect.height() / sym.barHeight);
+    const QPointF origin(rect.left() + (rect.width() - sym.width * scale) / 2,
+                         rect.top() + (rect.height() - sym.barHeight * scale) / 2);
+    QVarLengthArray<QRectF, 512> modules;
+    modules.reserve(qsizetype(sym.bars.size()));
+    for (const QRectF& b : sym.bars)
+        modules.append(QRectF(origin + b.topLeft() * scale, b.size() * scale));
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(modules.constData(), int(modules.size()));
+    painter.restore();
 }
 
 } // namespace
@@ -190,6 +236,11 @@ QString BarcodePainter::paint(QPainter& painter, const QRectF& rect, const Barco
     const std::shared_ptr<const BarcodeSymbol> sym = encode(options, data);
     if (sym->bars.empty() || sym->width <= 0 || rect.width() <= 0 || rect.height() <= 0)
         return sym->code;
+
+    if (sym->matrix) {
+        paintMatrix(painter, rect, *sym);
+        return sym->code;
+    }
 
     const QFontMetricsF fm(font, painter.device());
     const bool withText = options.showCode && !sym->texts.empty();

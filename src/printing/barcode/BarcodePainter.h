@@ -33,7 +33,8 @@ struct BarcodeSymbol {
     bool usedSample = false; // the given data was blank or rejected
     QString humanText;       // all text under the bars, in order ("" without showCode)
     double width = 0;        // whole symbol incl. quiet zones
-    double barHeight = 0;    // height of the ordinary bars
+    double barHeight = 0;    // height of the ordinary bars (of the whole symbol when 2-D)
+    bool matrix = false;     // a 2-D symbol: `bars` are its dark modules
     std::vector<QRectF> bars;
     std::vector<Text> texts;
 };
@@ -54,8 +55,9 @@ public:
     // Paints the symbol of `data` stretched into `rect` (device units of the
     // painter): the bars fill the width, the digits (with showCode) are drawn
     // under them with `font` in `textColour`; the font must already be sized
-    // for the device. The bars are always black, so that scanners read them.
-    // Returns the code that was painted.
+    // for the device. A 2-D symbol keeps square modules, centred in `rect`.
+    // The bars are always black, so that scanners read them. Returns the code
+    // that was painted.
     static QString paint(QPainter& painter, const QRectF& rect, const BarcodeOptions& options,
                          const QString& data, const QFont& font,
                          const QColor& textColour = Qt::black);

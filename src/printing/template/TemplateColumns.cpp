@@ -1,5 +1,7 @@
 #include "printing/template/TemplateColumns.h"
 
+#include "core/AppError.h"
+
 #include <algorithm>
 
 namespace {
@@ -73,6 +75,23 @@ template <class T> TemplateColumn<T> constant(const char* name, QVariant (*get)(
 }
 
 } // namespace
+
+bool IsUnknownBarcodeKind(const QVariant& stored) {
+    bool ok = false;
+    const int t = text(stored).trimmed().toInt(&ok);
+    return ok && !KnownBarcodeType(t);
+}
+
+BarcodeKind StoredBarcodeKind(const QVariant& stored, BarcodeKind blank) {
+    if (IsUnknownBarcodeKind(stored))
+        throw AppError(
+            QStringLiteral("打印格式中的条码类型“%1”本程序不认识（可能由更新的版本保存），"
+                           "无法使用这个打印格式！")
+                .arg(text(stored).trimmed()));
+    bool ok = false;
+    const int t = text(stored).trimmed().toInt(&ok);
+    return ok ? BarcodeKind(t) : blank;
+}
 
 const std::vector<TemplateColumn<TemplateLabel>>& LabelColumns() {
     using L = TemplateLabel;
@@ -171,14 +190,8 @@ const std::vector<TemplateColumn<TemplateBarcode>>& BarcodeSettingColumns() {
     using B = TemplateBarcode;
     static const auto cols = [] {
         std::vector<TemplateColumn<B>> c;
-        // The symbology is kept when the stored value is not one of the ten.
         c.push_back({"FType", [](const B& e) { return QVariant(QString::number(int(e.type))); },
-                     [](B& e, const QVariant& v) {
-                         bool ok = false;
-                         const int t = text(v).trimmed().toInt(&ok);
-                         if (ok && t >= 0 && t <= 9)
-                             e.type = static_cast<BarcodeKind>(t);
-                     }});
+                     [](B& e, const QVariant& v) { e.type = StoredBarcodeKind(v, e.type); }});
         c.push_back(flagColumn<B, &B::checkChar>("checkChar"));
         c.push_back(flagColumn<B, &B::showCode>("showCode"));
         c.push_back(flagColumn<B, &B::tallGuardBars>("tallGuardBars"));

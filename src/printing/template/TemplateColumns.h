@@ -27,5 +27,14 @@ const std::vector<TemplateColumn<TemplateGrid>>& GridColumns();
 const std::vector<TemplateColumn<TemplateGridColumn>>& GridColumnColumns();
 const std::vector<TemplateColumn<TemplateBarcode>>& BarcodeColumns();
 // The barcode's settings row in the barcode table (after FCode and FFlag).
+// Its FType goes through StoredBarcodeKind.
 const std::vector<TemplateColumn<TemplateBarcode>>& BarcodeSettingColumns();
 const std::vector<TemplateColumn<TemplatePicture>>& PictureColumns();
+
+// The symbology stored as `stored` (FType). Text that is no number (older
+// rows, left blank or damaged) keeps `blank`. A number no kind has comes
+// from a newer installation: AppError, rather than printing the code as
+// some other symbology.
+BarcodeKind StoredBarcodeKind(const QVariant& stored, BarcodeKind blank);
+// True when `stored` is a number that no symbology has.
+bool IsUnknownBarcodeKind(const QVariant& stored);

@@ -5,6 +5,7 @@
 #include "core/SchemaUpgrade.h"
 #include "core/SqlDialect.h"
 #include "printing/formula/GbkText.h"
+#include "printing/template/TemplateColumns.h"
 #include "printing/template/TemplateStore.h"
 
 #include <QFileInfo>
@@ -62,6 +63,21 @@ int gbkLength(const QString& text) {
     return bytes;
 }
 
+// A barcode of a kind this installation cannot draw would print as some
+// other symbology: the whole file is refused instead.
+void refuseUnknownKinds(const RowsetXml& file) {
+    const int flag = file.indexOf(QStringLiteral("FFLAG"));
+    const int kind = file.indexOf(QStringLiteral("FType"));
+    if (flag < 0 || kind < 0)
+        return;
+    for (const QVariantList& row : file.rows)
+        if (row.value(flag).toString().trimmed().startsWith(QLatin1String("L01_")) &&
+            IsUnknownBarcodeKind(row.value(kind)))
+            throw AppError(QStringLiteral("所选文件中的条码类型“%1”本程序不认识（可能由更新的版本"
+                                          "导出），无法导入！")
+                               .arg(row.value(kind).toString().trimmed()));
+}
+
 } // namespace
 
 const QStringList& TemplateExchangeFile::columns() {
@@ -112,6 +128,8 @@ int TemplateExchangeFile::import(const QString& path, const QString& name) {
     for (const QString& c : requiredColumns())
         if (file.indexOf(c) < 0)
             throw AppError(QStringLiteral("文件中缺少“%1”列，无法导入！").arg(c));
+
+    refuseUnknownKinds(file);
 
     QStringList names;
     QList<int> at;
