@@ -148,7 +148,11 @@ QString DialogPrompter::toQtFilter(const QString& filter) {
         QString name = parts[i].trimmed();
         const QString patterns =
             parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-        if (!name.endsWith(QLatin1Char('(') + parts[i + 1] + QLatin1Char(')')))
+        // Qt splits the patterns there at spaces only.
+        const QString given = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        if (name.endsWith(given))
+            name = name.chopped(given.size()) + QLatin1Char('(') + patterns + QLatin1Char(')');
+        else
             name += QStringLiteral(" (") + patterns + QLatin1Char(')');
         out << name;
     }

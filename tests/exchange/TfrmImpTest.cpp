@@ -3,11 +3,13 @@
 #include "core/AppError.h"
 #include "core/DataRoutines.h"
 #include "core/TdmMain.h"
+#include "exchange/windows/SheetTableModel.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -77,7 +79,7 @@ TEST_F(TfrmImpTest, OpensThinsMapsAndImportsASheet) {
     TfrmImp w(ImportMapping::Kind::Excel);
     prompter->answerFile(SharedFixture("import/made/waybills-lo.xlsx"));
     w.btnOpenClick();
-    // The only sheet opens at once; its title row is data like any other.
+    // The only sheet opens at once.
     ASSERT_EQ(w.listBoxTab->count(), 1);
     ASSERT_EQ(w.grid->model()->rowCount(), 31);
     EXPECT_EQ(w.lblCount->text(), "共 31 行");
@@ -180,6 +182,97 @@ TEST_F(TfrmImpTest, UnreadableFileSaysWhyAndTheWindowStaysUsable) {
     paradox.btnOpenClick();
     EXPECT_EQ(paradox.grid->model()->rowCount(), 20);
     EXPECT_EQ(prompter->last().kind, "warn");
+}
+
+TEST_F(TfrmImpTest, TitlesProposeTheMappingAndTheLayoutKeepsTheOneImportedWith) {
+    ExecSQL("insert into shipType(ID,shipName) values (2,'圆通速递')");
+    const QString shop = SourceFile("tests/exchange/files/shop-export.xls");
+    TfrmImp w(ImportMapping::Kind::Excel);
+    setItem(w, "收件人姓名", "2"); // typed for sheets without titles
+    prompter->answerFile(shop);
+    w.btnOpenClick();
+    // The note and the titles stay in sight but out of the import.
+    SheetTableModel* model = qobject_cast<SheetTableModel*>(w.grid->model());
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_FALSE(model->isImported(0));
+    EXPECT_FALSE(model->isImported(1));
+    EXPECT_TRUE(model->isImported(2));
+    EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), "2 不导入");
+    const struct {
+        const char* item;
+        const char* column;
+    } proposed[] = {{"快递公司", "11"},  {"日期", "12"},      {"单号", "10"},
+                    {"收件人姓名", "3"}, {"收件人地址", "6"}, {"收件人电话", "5"},
+                    {"收件人手机", "4"}, {"内件说明", "7"},   {"备注", "8"},
+                    {"备注二", "9"},     {"客户ID", "2"},     {"目的地", ""}};
+    for (const auto& p : proposed)
+        EXPECT_EQ(itemValue(w, p.item), p.column) << p.item;
+    EXPECT_EQ(w.lblTitles->text(), "已按第2行的标题填好对应列号，请核对后导入。");
+    EXPECT_EQ(stored(), 0); // nothing without 导入
+
+    // The user corrects the notes into one and imports.
+    setItem(w, "备注", "8+9");
+    setItem(w, "备注二", "");
+    prompter->answerYes();
+    w.btnImpClick();
+    EXPECT_EQ(prompter->last().text, "导 入 完 毕 ！");
+    QSqlQuery q = OpenQuery("select shipType,FNo,toName,toMphone,toAdd,innerGoods,FMemo,FMemo2,"
+                            "clientID,FDate from expressList order by ID");
+    const QStringList want[] = {
+        {"2", "YT9900000000011", "刘洋", "13900000011", "浙江省杭州市西湖区文三路9号", "连衣裙 M码",
+         "周末送赠品", "", "tb_lily", "2024-05-01 10:00:00"},
+        {"1", "SF1500000000012", "陈静", "13900000012", "江苏省南京市鼓楼区中山路2号", "保温杯", "",
+         "", "tb_mike", "2024-05-01 11:15:00"},
+    };
+    for (const QStringList& row : want) {
+        ASSERT_TRUE(q.next());
+        for (int c = 0; c < row.size(); ++c)
+            EXPECT_EQ(q.value(c).toString(), row[c]) << c;
+    }
+    EXPECT_FALSE(q.next());
+
+    // The same layout under another name gets the corrected mapping back.
+    const QString copy = dir.path() + "/订单-第二天.xls";
+    ASSERT_TRUE(QFile::copy(shop, copy));
+    prompter->answerFile(copy);
+    w.btnOpenClick();
+    EXPECT_EQ(itemValue(w, "备注"), "8+9");
+    EXPECT_EQ(itemValue(w, "备注二"), "");
+    EXPECT_EQ(w.lblTitles->text(), "已按第2行的标题取回上次导入时的对应列号，请核对。");
+
+    // A sheet without titles gets the mapping typed for such sheets, which
+    // is what the kind keeps.
+    prompter->answerFile(SourceFile("tests/exchange/files/shown.xlsx"));
+    w.btnOpenClick();
+    EXPECT_EQ(itemValue(w, "收件人姓名"), "2");
+    EXPECT_EQ(itemValue(w, "备注"), "");
+    EXPECT_TRUE(w.lblTitles->text().isEmpty());
+    EXPECT_TRUE(model->isImported(0));
+    prompter->answerFile(copy);
+    w.btnOpenClick();
+    w.close();
+    EXPECT_EQ(ImportMapping::load(ImportMapping::Kind::Excel).assignments(),
+              QStringList{"收件人姓名=2"});
+}
+
+TEST_F(TfrmImpTest, ARowTakenOutOfTheImportCanBeTakenBackIn) {
+    TfrmImp w(ImportMapping::Kind::Excel);
+    prompter->answerFile(SharedFixture("import/made/waybills-lo.xls"));
+    w.btnOpenClick();
+    SheetTableModel* model = qobject_cast<SheetTableModel*>(w.grid->model());
+    w.grid->setCurrentIndex(model->index(3, 0));
+    w.nSkipRowClick();
+    EXPECT_FALSE(model->isImported(3));
+    w.grid->setCurrentIndex(model->index(0, 0));
+    w.nSkipRowClick(); // the title row comes back in, as the user wants
+    EXPECT_TRUE(model->isImported(0));
+    EXPECT_EQ(model->importedRows().rows.size(), 30);
+    // Removing a row keeps the marks with their rows.
+    w.grid->setCurrentIndex(model->index(0, 0));
+    prompter->answerYes();
+    w.nDeleteRowClick();
+    EXPECT_FALSE(model->isImported(2));
+    EXPECT_EQ(model->importedRows().rows.size(), 29);
 }
 
 } // namespace

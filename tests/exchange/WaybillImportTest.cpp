@@ -257,4 +257,82 @@ TEST_F(WaybillImportTest, TwoImportsAtOnceGiveNoNumberTwice) {
     EXPECT_EQ(numbers.removeDuplicates(), 0);
 }
 
+TEST_F(WaybillImportTest, CommandLineAutoMapImportsATitledSheetRight) {
+    TdmMain::closeConnection();
+    const QString titled = SourceFile("tests/exchange/files/titled.xlsx");
+    const QString mapping =
+        "快递公司=1\n日期=2\n单号=3\n收件人姓名=4\n收件人地址=7\n收件人电话=8\n"
+        "收件人手机=9\n收件人邮编=10\n目的地=5\n内件说明=11\n备注=12\n客户ID=13\n";
+
+    // A dry run shows the mapping and the waybills as they would be stored.
+    const CliRun dry =
+        RunCli({"import", titled, "--auto-map", "--dry-run", "--app-dir", dir.path()});
+    EXPECT_EQ(dry.code, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.out,
+              mapping +
+                  "row=2\t快递公司=1\t日期=2024-03-05 09:30:00\t单号=SF1400001000001\t"
+                  "收件人姓名=张伟\t收件人地址=河北省石家庄市新华路8号\t收件人电话=0311-86000000\t"
+                  "收件人手机=13010000001\t收件人邮编=050000\t目的地=河北省\t内件说明=文件\t"
+                  "备注=到付\t客户ID=K1001\n"
+                  "row=3\t快递公司=2\t日期=2024-03-06 00:00:00\t单号=YT8800001000002\t"
+                  "收件人姓名=王芳\t收件人地址=上海市浦东新区世纪大道100号\t"
+                  "收件人电话=021-62001301\t收件人手机=15710246813\t收件人邮编=200120\t"
+                  "目的地=上海市\t内件说明=衣服\t客户ID=K1002\n"
+                  "row=4\t快递公司=3\t日期=2024-03-07 00:00:00\t单号=ZT7300001000003\t"
+                  "收件人姓名=李娜\t收件人地址=广东省广州市天河区天河路1号\t"
+                  "收件人手机=18620000003\t收件人邮编=510000\t目的地=广东省\t内件说明=茶叶\t"
+                  "备注=易碎\t客户ID=K1003\n"
+                  "would-import=3 skipped=0\n");
+    TdmMain::PrepareDatabase();
+    EXPECT_TRUE(stored().isEmpty());
+    TdmMain::closeConnection();
+
+    const CliRun run = RunCli({"import", titled, "--auto-map", "--app-dir", dir.path()});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, mapping + "imported=3 skipped=0\n");
+    TdmMain::PrepareDatabase();
+    const QList<QVariantMap> rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    const QVariantMap want = {{"shipType", 1},
+                              {"FNo", "SF1400001000001"},
+                              {"FDate", "2024-03-05 09:30:00"},
+                              {"toName", "张伟"},
+                              {"toAdd", "河北省石家庄市新华路8号"},
+                              {"toUnMPhone", "0311-86000000"},
+                              {"toMphone", "13010000001"},
+                              {"toZip", "050000"},
+                              {"toCity", "河北省"},
+                              {"innerGoods", "文件"},
+                              {"FMemo", "到付"},
+                              {"clientID", "K1001"},
+                              {"fromName", ""},
+                              {"FMemo2", ""}};
+    for (auto it = want.begin(); it != want.end(); ++it)
+        EXPECT_EQ(rows[0][it.key()].toString(), it.value().toString()) << it.key().toStdString();
+    EXPECT_EQ(rows[1]["toZip"].toString(), "200120"); // typed as a number
+    EXPECT_EQ(rows[2]["toUnMPhone"].toString(), "");
+    TdmMain::closeConnection();
+
+    // --map items win, and the layout keeps the mapping imported with.
+    const CliRun mended = RunCli({"import", titled, "--auto-map", "--map",
+                                  "备注二=12,目的地=", "--dry-run", "--app-dir", dir.path()});
+    EXPECT_TRUE(mended.out.startsWith(
+        QString(mapping).replace("目的地=5\n", "").replace("备注=12\n", "备注=12\n备注二=12\n")))
+        << mended.out.toStdString();
+    const CliRun imported =
+        RunCli({"import", titled, "--auto-map", "--map", "目的地=", "--app-dir", dir.path()});
+    EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
+    const CliRun again =
+        RunCli({"import", titled, "--auto-map", "--dry-run", "--app-dir", dir.path()});
+    EXPECT_TRUE(again.out.startsWith(QString(mapping).replace("目的地=5\n", "")))
+        << again.out.toStdString();
+
+    // A sheet without titles needs --map.
+    const CliRun untitled = RunCli({"import", SourceFile("tests/exchange/files/shown.xlsx"),
+                                    "--auto-map", "--dry-run", "--app-dir", dir.path()});
+    EXPECT_EQ(untitled.code, 0) << untitled.err.toStdString();
+    EXPECT_TRUE(untitled.err.contains("没有找到标题行")) << untitled.err.toStdString();
+    EXPECT_EQ(untitled.out, "would-import=0 skipped=1\n");
+}
+
 } // namespace

@@ -16,6 +16,8 @@ TEST(PrompterFilter, ConvertsToQtFilters) {
         {"文本文档(*.txt)|*.txt|csv文档(*.csv)|*.csv", "文本文档(*.txt);;csv文档(*.csv)"},
         {"*.tvb(Tovenmark备份文件)|*.tvb", "*.tvb(Tovenmark备份文件) (*.tvb)"},
         {"图片|*.jpg;*.jpeg", "图片 (*.jpg *.jpeg)"},
+        // Qt splits the patterns in the parentheses at spaces only.
+        {"Excel电子表格(*.xls;*.xlsx)|*.xls;*.xlsx", "Excel电子表格(*.xls *.xlsx)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DialogPrompter::toQtFilter(QString::fromUtf8(c.in)), QString::fromUtf8(c.out))

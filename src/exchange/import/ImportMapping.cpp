@@ -82,13 +82,27 @@ QList<int> ImportMapping::sheetColumns(const QString& item, int columnCount) con
 
 ImportMapping ImportMapping::parse(const QString& text) {
     ImportMapping mapping;
+    mapping.apply(text);
+    return mapping;
+}
+
+void ImportMapping::apply(const QString& text) {
     for (const QString& pair : text.split(u',', Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(u'=');
         if (eq < 0)
             throw AppError(QStringLiteral("对应列的写法应为“项目=列号”：%1").arg(pair));
-        mapping.setValue(pair.left(eq).trimmed(), pair.mid(eq + 1).trimmed());
+        setValue(pair.left(eq).trimmed(), pair.mid(eq + 1).trimmed());
     }
-    return mapping;
+}
+
+QStringList ImportMapping::assignments() const {
+    QStringList lines;
+    const QStringList names = items();
+    for (int i = 0; i < names.size(); ++i) {
+        if (!m_values.at(i).trimmed().isEmpty())
+            lines << names.at(i) + u'=' + m_values.at(i).trimmed();
+    }
+    return lines;
 }
 
 QString ImportMapping::fileName(Kind kind) {

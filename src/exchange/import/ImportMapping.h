@@ -33,6 +33,11 @@ public:
     // "收件人姓名=4,收件人地址=5+6": sets those items, the others blank.
     // Throws AppError for an item that does not exist.
     static ImportMapping parse(const QString& text);
+    // Sets the items the text names the same way and leaves the others.
+    void apply(const QString& text);
+    // "ITEM=COLS" for each item with a column, in the items' order.
+    QStringList assignments() const;
+    bool operator==(const ImportMapping& other) const = default;
 
     static QString fileName(Kind kind);
     // Restores a saved mapping, bringing the names of older releases up to

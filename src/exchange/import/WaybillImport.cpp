@@ -194,3 +194,27 @@ WaybillImport::Result WaybillImport::run(const SheetTable& sheet, const ImportMa
     transaction.commit();
     return result;
 }
+
+WaybillImport::Preview WaybillImport::preview(const SheetTable& sheet, const ImportMapping& mapping,
+                                              bool useDefaultSender, int shown) {
+    mapping.check();
+    const QStringList& columns = ImportMapping::columns();
+    const int companyIndex = int(columns.indexOf(QStringLiteral("shipType")));
+    const RowReader reader(sheet, mapping, useDefaultSender);
+    CompanyIds companies;
+    Preview preview;
+    QStringList values(columns.size());
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        if (!reader.read(r, values)) {
+            ++preview.counts.skipped;
+            continue;
+        }
+        ++preview.counts.imported;
+        if (preview.waybills.size() < shown) {
+            values[companyIndex] = QString::number(companies.id(values.at(companyIndex)));
+            preview.sheetRows << r;
+            preview.waybills << values;
+        }
+    }
+    return preview;
+}

@@ -21,4 +21,16 @@ public:
     // default entry instead of the sheet.
     static Result run(const SheetTable& sheet, const ImportMapping& mapping, bool defaultSender,
                       const Progress& progress = {});
+
+    // What run would store, storing nothing: the counts and the first
+    // `shown` waybills, each a value per ImportMapping::columns() as it
+    // would be stored. A number the import gives out is left blank: it is
+    // only taken when the waybills are stored.
+    struct Preview {
+        Result counts;
+        QList<int> sheetRows; // the sheet row of each waybill shown
+        QList<QStringList> waybills;
+    };
+    static Preview preview(const SheetTable& sheet, const ImportMapping& mapping,
+                           bool defaultSender, int shown);
 };

@@ -1,9 +1,34 @@
 #include "exchange/windows/SheetTableModel.h"
 
+#include <QColor>
+#include <QFont>
+
 void SheetTableModel::setTable(SheetTable table) {
     beginResetModel();
     m_table = std::move(table);
+    m_skipped = QList<bool>(m_table.rows.size(), false);
     endResetModel();
+}
+
+void SheetTableModel::setImported(int row, bool imported) {
+    if (row < 0 || row >= m_skipped.size() || m_skipped.at(row) == !imported)
+        return;
+    m_skipped[row] = !imported;
+    emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+bool SheetTableModel::isImported(int row) const {
+    return row >= 0 && row < m_skipped.size() && !m_skipped.at(row);
+}
+
+SheetTable SheetTableModel::importedRows() const {
+    SheetTable imported = m_table;
+    imported.rows.clear();
+    for (int r = 0; r < m_table.rows.size(); ++r)
+        if (!m_skipped.at(r))
+            imported.rows << m_table.rows.at(r);
+    return imported;
 }
 
 int SheetTableModel::rowCount(const QModelIndex& parent) const {
@@ -15,7 +40,16 @@ int SheetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    if (m_skipped.value(index.row()) && role == Qt::ForegroundRole)
+        return QColor(Qt::gray);
+    if (m_skipped.value(index.row()) && role == Qt::FontRole) {
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return m_table.text(index.row(), index.column());
 }
@@ -40,7 +74,8 @@ QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return m_skipped.value(section) ? QStringLiteral("%1 不导入").arg(section + 1)
+                                        : QVariant(section + 1);
     const QString number = QString::number(section + 1);
     const QString name = m_table.columns.value(section);
     return name.isEmpty() || name == u'F' + number ? number : number + u' ' + name;
@@ -51,6 +86,7 @@ bool SheetTableModel::removeRows(int row, int count, const QModelIndex& parent) 
         return false;
     beginRemoveRows(parent, row, row + count - 1);
     m_table.rows.remove(row, count);
+    m_skipped.remove(row, count);
     endRemoveRows();
     return true;
 }

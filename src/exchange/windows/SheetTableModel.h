@@ -13,6 +13,12 @@ public:
 
     void setTable(SheetTable table);
     const SheetTable& table() const { return m_table; }
+    // Rows kept in sight but not imported (a title row and what stands
+    // above it): shown greyed and struck through.
+    void setImported(int row, bool imported);
+    bool isImported(int row) const;
+    // The rows that are to become waybills.
+    SheetTable importedRows() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,4 +32,5 @@ public:
 
 private:
     SheetTable m_table;
+    QList<bool> m_skipped; // per row of m_table
 };

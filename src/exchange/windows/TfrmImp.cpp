@@ -2,6 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/Prompter.h"
+#include "exchange/import/ImportProposal.h"
+#include "exchange/import/LayoutMappings.h"
 #include "exchange/import/WaybillImport.h"
 #include "exchange/readers/SheetReader.h"
 #include "exchange/windows/SheetTableModel.h"
@@ -59,10 +61,10 @@ TfrmImp::TfrmImp(ImportMapping::Kind kind, QWidget* parent)
     : TfrmBase(parent), valList(new QTableWidget(this)),
       chkDefaultSender(new QCheckBox(QStringLiteral("寄件人信息从设置好的默认寄件人中获取"), this)),
       listBoxTab(new QListWidget(this)), grid(new QTableView(this)), lblCount(new QLabel(this)),
-      btnOpen(new QPushButton(QStringLiteral("打开"), this)),
+      lblTitles(new QLabel(this)), btnOpen(new QPushButton(QStringLiteral("打开"), this)),
       btnImp(new QPushButton(QStringLiteral("导入"), this)),
       btnClose(new QPushButton(QStringLiteral("关闭"), this)), popGrid(new QMenu(this)),
-      m_kind(kind), m_model(new SheetTableModel(this)) {
+      m_kind(kind), m_model(new SheetTableModel(this)), m_plainMapping(ImportMapping::load(kind)) {
     setObjectName(QStringLiteral("frmImp"));
     setWindowTitle(Caption(kind));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -75,7 +77,7 @@ TfrmImp::TfrmImp(ImportMapping::Kind kind, QWidget* parent)
     help->setWordWrap(true);
 
     buildMapping();
-    fillMapping(ImportMapping::load(kind));
+    fillMapping(m_plainMapping);
     chkDefaultSender->setChecked(true);
     listBoxTab->setToolTip(QStringLiteral("双击选择数据表"));
     buildGridMenu();
@@ -127,6 +129,8 @@ void TfrmImp::buildGridMenu() {
     nDeleteRow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     nDeleteRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     grid->addAction(nDeleteRow);
+    nSkipRow = popGrid->addAction(QStringLiteral("不导入该行"), this, &TfrmImp::nSkipRowClick);
+    nSkipRow->setCheckable(true);
     nBestFit = popGrid->addAction(QStringLiteral("最佳列宽"), this, &TfrmImp::nBestFitClick);
     nAutoFit = popGrid->addAction(QStringLiteral("自动列宽"));
     nAutoFit->setCheckable(true);
@@ -135,13 +139,18 @@ void TfrmImp::buildGridMenu() {
     nSetColumn = popGrid->addMenu(QStringLiteral("设置对应列号"));
     for (const QString& item : ImportMapping::items())
         nSetColumn->addAction(item, this, [this, item] { nSetColumnClick(item); });
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popGrid->popup(grid->viewport()->mapToGlobal(at)); });
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        nSkipRow->setChecked(!m_model->isImported(grid->currentIndex().row()));
+        popGrid->popup(grid->viewport()->mapToGlobal(at));
+    });
 }
 
 void TfrmImp::layOut(QLabel* help) {
     auto* left = new QVBoxLayout;
     left->addWidget(valList, 3);
+    lblTitles->setWordWrap(true);
+    lblTitles->setMaximumWidth(300);
+    left->addWidget(lblTitles);
     left->addWidget(chkDefaultSender);
     left->addWidget(new QLabel(QStringLiteral("数据表（双击选择）："), this));
     left->addWidget(listBoxTab, 1);
@@ -190,6 +199,7 @@ void TfrmImp::updateRowState() {
     lblCount->setText(QStringLiteral("共 %1 行").arg(rows));
     nDeleteRow->setEnabled(rows > 0);
     nSetColumn->setEnabled(rows > 0);
+    nSkipRow->setEnabled(rows > 0);
     btnImp->setEnabled(m_model->columnCount() > 0);
 }
 
@@ -228,6 +238,7 @@ void TfrmImp::listBoxTabDblClick(int row) {
     SheetTable table = m_reader->read(listBoxTab->item(row)->text());
     const QStringList notes = table.notes;
     m_model->setTable(std::move(table));
+    mapFromTitles();
     fitColumns();
     updateRowState();
     for (const QString& note : notes)
@@ -246,11 +257,16 @@ void TfrmImp::btnImpClick() {
         Prompter::current().error(e.text(), QStringLiteral("错误"));
         return;
     }
-    mapping.save(m_kind);
+    if (m_layout.isEmpty()) {
+        mapping.save(m_kind);
+        m_plainMapping = mapping;
+    } else {
+        LayoutMappings::save(m_layout, mapping);
+    }
     TFrmGaugeBar gauge(this);
     gauge.Start(0, QStringLiteral("正在准备数据，请稍候..."), false);
     QApplication::processEvents();
-    WaybillImport::run(m_model->table(), mapping, chkDefaultSender->isChecked(),
+    WaybillImport::run(m_model->importedRows(), mapping, chkDefaultSender->isChecked(),
                        gauge.Follow(QStringLiteral("正在从外部文件导入数据…")));
     gauge.hide();
     Prompter::current().inform(QStringLiteral("导 入 完 毕 ！"), QStringLiteral("提示"));
@@ -284,9 +300,39 @@ void TfrmImp::nSetColumnClick(const QString& item) {
     valList->item(row, 1)->setText(QString::number(current.column() + 1));
 }
 
+// A sheet whose titles are found gets the mapping its layout was last
+// imported with, else the one its titles propose, and the rows down to the
+// titles are left out; a sheet without titles gets the kind's own mapping.
+void TfrmImp::mapFromTitles() {
+    const ImportProposal::Titles titles = ImportProposal::findTitles(m_model->table());
+    if (m_layout.isEmpty())
+        m_plainMapping = Mapping();
+    if (!titles.found()) {
+        fillMapping(m_plainMapping);
+        m_layout.clear();
+        lblTitles->clear();
+        return;
+    }
+    m_layout = titles.texts;
+    const std::optional<ImportMapping> kept = LayoutMappings::load(m_layout);
+    fillMapping(kept ? *kept : ImportProposal::propose(m_layout));
+    for (int r = 0; r < titles.rowsAbove(); ++r)
+        m_model->setImported(r, false);
+    const QString where = titles.row < 0 ? QStringLiteral("字段名")
+                                         : QStringLiteral("第%1行的标题").arg(titles.row + 1);
+    lblTitles->setText(kept ? QStringLiteral("已按%1取回上次导入时的对应列号，请核对。").arg(where)
+                            : QStringLiteral("已按%1填好对应列号，请核对后导入。").arg(where));
+}
+
+void TfrmImp::nSkipRowClick() {
+    const int row = grid->currentIndex().row();
+    m_model->setImported(row, !m_model->isImported(row));
+}
+
 void TfrmImp::closeEvent(QCloseEvent* event) {
     // A mapping the user typed comes back next time even when it was never
-    // used; one that fails the check is kept too, for the user to mend.
-    Mapping().save(m_kind);
+    // used; one that fails the check is kept too, for the user to mend. The
+    // mapping of a layout is kept only once imported with.
+    (m_layout.isEmpty() ? Mapping() : m_plainMapping).save(m_kind);
     TfrmBase::closeEvent(event);
 }

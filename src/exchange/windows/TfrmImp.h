@@ -37,6 +37,8 @@ public:
     void nBestFitClick();
     void nAutoFitClick(bool on);
     void nSetColumnClick(const QString& item);
+    // Takes the current row out of the import, or back in.
+    void nSkipRowClick();
 
     // The mapping as the list shows it.
     ImportMapping Mapping() const;
@@ -46,6 +48,7 @@ public:
     QListWidget* listBoxTab;
     QTableView* grid;
     QLabel* lblCount;
+    QLabel* lblTitles; // says where the mapping shown came from
     QPushButton* btnOpen;
     QPushButton* btnImp;
     QPushButton* btnClose;
@@ -53,6 +56,7 @@ public:
     QAction* nDeleteRow;
     QAction* nBestFit;
     QAction* nAutoFit;
+    QAction* nSkipRow;
     QMenu* nSetColumn;
 
 protected:
@@ -66,8 +70,14 @@ private:
     void closeSheet();
     void updateRowState();
     void fitColumns();
+    void mapFromTitles();
 
     ImportMapping::Kind m_kind;
     std::unique_ptr<SheetReader> m_reader;
     SheetTableModel* m_model;
+    // The titles of the sheet shown, empty when it has none: a sheet with
+    // titles has its mapping by its layout, the others share the mapping
+    // of the kind, kept here meanwhile.
+    QStringList m_layout;
+    ImportMapping m_plainMapping;
 };

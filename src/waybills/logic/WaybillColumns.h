@@ -61,6 +61,12 @@ public:
         QString bookTitle;  // its title there where it is not the label
         int orderItem = -1; // the item number of the quick-fill rules
         unsigned roles = 0;
+        // Titles an outside sheet (a shop's or a courier's order export)
+        // gives the column under, the likeliest first.
+        QStringList titles;
+        // Where no title names the whole value: the titles of its pieces,
+        // each piece's own list, joined in this order ("省"+"市"+"区"+...).
+        QList<QStringList> titleParts;
         bool has(Role role) const { return (roles & role) != 0; }
     };
 
@@ -100,6 +106,9 @@ public:
     static QList<const Column*> book(Group group);
     // The columns quick fill writes, by item number of its rules.
     static QStringList orderItems();
+    // Titles order exports carry for what the program does not keep
+    // (order number, weight, price): known titles that feed no column.
+    static const QStringList& otherTitles();
 
     // Reads customField: the user-defined columns of expressList that really
     // exist, in the order given.
