@@ -30,6 +30,11 @@ public:
     void setBackgroundVisible(bool visible);
     bool backgroundVisible() const { return m_backgroundVisible; }
 
+    // Labels and barcodes show what these values make of their formulas;
+    // empty shows the formulas themselves.
+    void setSampleValues(std::function<QString(const QString&, const QString&)> values);
+    bool showsSamples() const { return bool(m_samples); }
+
     // Resizes to the controller's surface at the zoom.
     void SizeSurface();
 
@@ -61,4 +66,5 @@ private:
     double m_zoom = 1;
     QImage m_background;
     bool m_backgroundVisible = true;
+    std::function<QString(const QString&, const QString&)> m_samples;
 };
