@@ -120,6 +120,10 @@ PropertyPanel::PropertyPanel(DesignController& controller, QWidget* parent)
     connectPlace();
     connectText();
     connectBarcode();
+    // As wide as the widest group needs at the least, measured while all of
+    // them show: the panel keeps its width whatever the selection shows in
+    // it, and leaves the paper the rest.
+    setMinimumWidth(std::max(minimumSizeHint().width(), 230));
     colorChooser = [this](const QColor& initial) -> std::optional<QColor> {
         const QColor c = QColorDialog::getColor(initial, this, QStringLiteral("颜色"));
         return c.isValid() ? std::optional<QColor>(c) : std::nullopt;

@@ -37,6 +37,7 @@ QString SampleRecord::builtInValue(const QString& name) {
         {u"邮编", u"518057"},
         {u"公司", u"深圳市示例贸易有限公司"},
         {u"单位", u"深圳市示例贸易有限公司"},
+        {u"寄件人姓名", u"李四"},
         {u"姓名", u"张三"},
         {u"数量", u"2"},
         {u"件数", u"2"},

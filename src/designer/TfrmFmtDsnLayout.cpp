@@ -418,7 +418,7 @@ void TfrmFmtDsn::buildPropertyPanel(QGridLayout* grid) {
     m_propsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_props = new PropertyPanel(m_ctl, m_propsScroll);
     m_propsScroll->setWidget(m_props);
-    m_propsScroll->setFixedWidth(m_props->sizeHint().width() +
+    m_propsScroll->setFixedWidth(m_props->minimumWidth() +
                                  m_propsScroll->verticalScrollBar()->sizeHint().width() + 4);
     grid->addWidget(m_propsScroll, 1, 3);
 }
