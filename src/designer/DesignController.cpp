@@ -158,7 +158,64 @@ DesignController::GridHit DesignController::hitTestGrid(const TemplateGrid& grid
     return hit;
 }
 
-void DesignController::mouseDown(const QPoint& p) {
+void DesignController::toggleSelected(int id) {
+    const TemplateElement* e = m_tmpl.find(id);
+    if (!e)
+        return;
+    if (m_selGrid == id) {
+        m_selGrid = 0;
+        changed();
+        return;
+    }
+    // A framed grid joins the handle once another element joins it.
+    if (m_selGrid) {
+        const int grid = m_selGrid;
+        m_selGrid = 0;
+        m_handle.Attach(grid);
+    }
+    if (m_handle.holds(id))
+        m_handle.Release(id);
+    else
+        m_handle.Attach(id);
+    // A grid alone is framed, where its own row and column drags work.
+    const TemplateElement* only = m_tmpl.find(m_handle.Children(0));
+    if (m_handle.ChildCount() == 1 && only->grid()) {
+        const int grid = only->id;
+        m_handle.Detach();
+        m_selGrid = grid;
+    }
+    changed();
+}
+
+void DesignController::selectAll() {
+    m_handle.Detach();
+    m_selGrid = 0;
+    for (const TemplateElement& e : m_tmpl.elements())
+        m_handle.Attach(e.id);
+    if (m_handle.ChildCount() == 1 && m_tmpl.find(m_handle.Children(0))->grid()) {
+        m_selGrid = m_handle.Children(0);
+        m_handle.Detach();
+    }
+    changed();
+}
+
+void DesignController::mouseDown(const QPoint& p, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        if (const int id = elementAt(p)) {
+            toggleSelected(id);
+            // The element just added can be dragged with the rest at once.
+            if (m_handle.holds(id) && m_handle.press(p))
+                beginDrag();
+        } else {
+            if (const int grid = m_selGrid) {
+                m_selGrid = 0;
+                m_handle.Attach(grid);
+            }
+            m_banding = true;
+            m_bandStart = m_bandEnd = p;
+        }
+        return;
+    }
     // A press on the selection's own grab area drags the whole selection.
     if (!m_handle.empty() && m_handle.press(p)) {
         beginDrag();
@@ -384,6 +441,44 @@ void DesignController::arrow(int dx, int dy) {
     edit(QStringLiteral("微调"), [&](Template&) { m_handle.moveBy(dx, dy); });
 }
 
+int DesignController::mmStep(int px, int dir) {
+    constexpr double pxPerMm = 96 / 25.4;
+    const double mm = px / pxPerMm;
+    const double whole = std::round(mm);
+    // Within half a pixel of a whole millimetre counts as standing on it.
+    const bool onWhole = std::abs(mm - whole) * pxPerMm <= 0.5;
+    const double base = onWhole ? whole : (dir > 0 ? std::floor(mm) : std::ceil(mm));
+    return int(std::lround((base + dir) * pxPerMm));
+}
+
+void DesignController::arrowMm(int dx, int dy) {
+    const TemplateElement* first = m_tmpl.find(m_handle.Children(0));
+    if (!first)
+        return;
+    const TemplateBox& b = first->box();
+    const int mx = dx ? mmStep(b.left, dx) - b.left : 0;
+    const int my = dy ? mmStep(b.top, dy) - b.top : 0;
+    edit(QStringLiteral("微调"), [&](Template&) { m_handle.moveBy(mx, my); });
+}
+
+void DesignController::resizeBy(int dw, int dh, bool mm) {
+    const std::vector<int> ids = selectedElements();
+    const auto step = [mm](int size, int d) {
+        if (d == 0)
+            return size;
+        return std::max(TStretchHandle::kMinSize, mm ? mmStep(size, d) : size + d);
+    };
+    edit(QStringLiteral("调整大小"), [&](Template& t) {
+        for (int id : ids) {
+            TemplateElement* e = t.find(id);
+            if (!e || e->grid())
+                continue;
+            e->box().width = step(e->box().width, dw);
+            e->box().height = step(e->box().height, dh);
+        }
+    });
+}
+
 std::vector<int> DesignController::selectedElements() const {
     if (m_selGrid)
         return {m_selGrid};
@@ -569,12 +664,14 @@ void DesignController::SortByValue(const std::vector<int>& values, const std::ve
 
 namespace {
 
-// The handle's labels, barcodes and pictures in selection order.
-std::vector<TemplateBox*> workingSet(Template& t, const std::vector<int>& ids) {
+// The handle's elements in selection order; a grid's size follows its
+// columns and rows, so sizing leaves grids out.
+std::vector<TemplateBox*> workingSet(Template& t, const std::vector<int>& ids,
+                                     bool sizing = false) {
     std::vector<TemplateBox*> boxes;
     for (int id : ids) {
         TemplateElement* e = t.find(id);
-        if (e && !e->grid())
+        if (e && !(sizing && e->grid()))
             boxes.push_back(&e->box());
     }
     return boxes;
@@ -628,7 +725,7 @@ void DesignController::align(int horizontal, int vertical) {
 void DesignController::distribute(int join, int height, int width) {
     const std::vector<int> ids = m_handle.children();
     edit(QStringLiteral("分布"), [&](Template& t) {
-        std::vector<TemplateBox*> boxes = workingSet(t, ids);
+        std::vector<TemplateBox*> boxes = workingSet(t, ids, height != 0 || width != 0);
         if (boxes.empty())
             return;
         std::vector<int> noted, order;
@@ -659,6 +756,99 @@ void DesignController::distribute(int join, int height, int width) {
                 b.left = a.left + a.width - 1;
             else
                 b.top = a.top + a.height - 1;
+        }
+    });
+}
+
+void DesignController::alignTo(Edge edge) {
+    const std::vector<int> ids = m_handle.children();
+    edit(QStringLiteral("对齐"), [&](Template& t) {
+        std::vector<TemplateBox*> boxes = workingSet(t, ids);
+        if (boxes.size() < 2)
+            return;
+        const TemplateBox ref = *boxes.front();
+        for (TemplateBox* b : boxes) {
+            switch (edge) {
+            case Edge::Left:
+                b->left = ref.left;
+                break;
+            case Edge::Right:
+                b->left = ref.left + ref.width - b->width;
+                break;
+            case Edge::Top:
+                b->top = ref.top;
+                break;
+            case Edge::Bottom:
+                b->top = ref.top + ref.height - b->height;
+                break;
+            case Edge::HCenter:
+                b->left = ref.left + (ref.width - b->width) / 2;
+                break;
+            case Edge::VCenter:
+                b->top = ref.top + (ref.height - b->height) / 2;
+                break;
+            }
+        }
+    });
+}
+
+void DesignController::sameSize(bool width, bool height) {
+    const std::vector<int> ids = m_handle.children();
+    edit(QStringLiteral("同样大小"), [&](Template& t) {
+        std::vector<TemplateBox*> boxes = workingSet(t, ids, true);
+        if (boxes.size() < 2)
+            return;
+        const TemplateBox ref = *boxes.front();
+        for (TemplateBox* b : boxes) {
+            if (width)
+                b->width = ref.width;
+            if (height)
+                b->height = ref.height;
+        }
+    });
+}
+
+void DesignController::spaceEvenly(Qt::Orientation orientation) {
+    const std::vector<int> ids = m_handle.children();
+    const bool across = orientation == Qt::Horizontal;
+    int TemplateBox::*pos = across ? &TemplateBox::left : &TemplateBox::top;
+    int TemplateBox::*size = across ? &TemplateBox::width : &TemplateBox::height;
+    edit(QStringLiteral("分布"), [&](Template& t) {
+        std::vector<TemplateBox*> boxes = workingSet(t, ids);
+        if (boxes.size() < 3)
+            return;
+        std::stable_sort(
+            boxes.begin(), boxes.end(),
+            [&](const TemplateBox* a, const TemplateBox* b) { return a->*pos < b->*pos; });
+        int used = 0;
+        for (const TemplateBox* b : boxes)
+            used += b->*size;
+        const int n = int(boxes.size());
+        const int span = boxes.back()->*pos + boxes.back()->*size - boxes.front()->*pos;
+        const double gap = double(span - used) / (n - 1);
+        double at = boxes.front()->*pos + boxes.front()->*size + gap;
+        for (int i = 1; i + 1 < n; ++i) {
+            boxes[size_t(i)]->*pos = int(std::lround(at));
+            at += boxes[size_t(i)]->*size + gap;
+        }
+    });
+}
+
+void DesignController::centreOnPage(Qt::Orientations orientations) {
+    const std::vector<int> ids = selectedElements();
+    edit(QStringLiteral("页面居中"), [&](Template& t) {
+        QRect all;
+        for (TemplateBox* b : workingSet(t, ids))
+            all = all.united(b->rect());
+        if (all.isNull())
+            return;
+        const int dx =
+            orientations & Qt::Horizontal ? (m_paper.width() - all.width()) / 2 - all.left() : 0;
+        const int dy =
+            orientations & Qt::Vertical ? (m_paper.height() - all.height()) / 2 - all.top() : 0;
+        for (TemplateBox* b : workingSet(t, ids)) {
+            b->left += dx;
+            b->top += dy;
         }
     });
 }

@@ -45,6 +45,8 @@ public:
     // Clears every selection (Esc).
     void deselectAll();
     bool hasSelection() const { return m_selGrid != 0 || !m_handle.empty(); }
+    // The framed grid or the handle's elements, in selection order.
+    std::vector<int> selectedElements() const;
     // The element the tools act on: the framed one or the handle's first.
     int currentElement() const;
     // Paper size in template pixels; the handle keeps the pointer inside the
@@ -58,7 +60,13 @@ public:
     // The element drawn on top at `p`, 0 when none.
     int elementAt(const QPoint& p) const;
 
-    void mouseDown(const QPoint& p);
+    // Shift or Ctrl held: the element under `p` joins the selection or
+    // leaves it, and a band adds to it.
+    void mouseDown(const QPoint& p, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Adds the element to the selection or takes it out; any kind can join.
+    void toggleSelected(int id);
+    // Ctrl+A: every element, of every kind.
+    void selectAll();
     void mouseMove(const QPoint& p, bool leftDown);
     void mouseUp(const QPoint& p);
     // The cursor a press at `p` would use.
@@ -82,6 +90,16 @@ public:
     void nudge(int dx, int dy);
     // Arrow keys: the handle's elements by one pixel.
     void arrow(int dx, int dy);
+    // Shift+arrows: the selection to the next whole millimetre that way.
+    void arrowMm(int dx, int dy);
+    // Ctrl+arrows: each element's width and height by one pixel, or with
+    // `mm` to its next whole millimetre; grids keep the size their columns
+    // and rows give them.
+    void resizeBy(int dw, int dh, bool mm = false);
+    // The pixel of the next whole millimetre from `px` in direction `dir`
+    // (+1 or -1): steps from a whole millimetre land on whole millimetres,
+    // so repeated steps never drift.
+    static int mmStep(int px, int dir);
 
     enum class NewKind { Label = 0, Barcode = 1, Grid = 2, Picture = 3 };
     // Adds an element at (left, top) (a picture takes its file and the
@@ -107,6 +125,16 @@ public:
     // Distribution: join 0 none, 1 side by side, 2 stacked; height and
     // width 0 unchanged, 1 smallest, 2 largest.
     void distribute(int join, int height, int width);
+    // The tool bar's alignment to the first selected element.
+    enum class Edge { Left, Right, Top, Bottom, HCenter, VCenter };
+    void alignTo(Edge edge);
+    // Width, height or both as the first selected element's.
+    void sameSize(bool width, bool height);
+    // Equal gaps between the elements, the outer two staying where they are.
+    void spaceEvenly(Qt::Orientation orientation);
+    // The selection as a whole centred on the paper.
+    void centreOnPage(Qt::Orientations orientations);
+
     // Parallel lists sorted by value; equal values keep their order.
     static void SortByValue(const std::vector<int>& values, const std::vector<int>& elements,
                             std::vector<int>& sortedElements, std::vector<int>& sortedValues);
@@ -126,7 +154,6 @@ private:
     void endDrag(const QString& text);
     void gridMove(const QPoint& p);
     void columnDrag(const QPoint& p);
-    std::vector<int> selectedElements() const;
     TemplateGrid* selectedGrid();
 
     Template m_tmpl;

@@ -74,6 +74,11 @@ void DesignSurface::setBackgroundVisible(bool visible) {
     update();
 }
 
+void DesignSurface::setSampleValues(std::function<QString(const QString&, const QString&)> values) {
+    m_samples = std::move(values);
+    update();
+}
+
 void DesignSurface::SizeSurface() {
     const QSize s = m_ctl.surfaceSize();
     setFixedSize(int(std::lround(s.width() * m_zoom)), int(std::lround(s.height() * m_zoom)));
@@ -102,7 +107,7 @@ void DesignSurface::paintEvent(QPaintEvent* event) {
     }
     paintSnapAids(p);
     paintMargins(p, paper);
-    TemplateCanvasPainter::paint(p, m_ctl.tmpl(), m_zoom);
+    TemplateCanvasPainter::paint(p, m_ctl.tmpl(), m_zoom, m_samples);
     paintOffPaper(p, paper);
     p.setPen(QPen(kPaperEdge, 1));
     p.setBrush(Qt::NoBrush);
@@ -205,7 +210,7 @@ void DesignSurface::mousePressEvent(QMouseEvent* event) {
     setFocus();
     noteModifiers(event->modifiers());
     if (event->button() == Qt::LeftButton)
-        m_ctl.mouseDown(toTemplate(event->position().toPoint()));
+        m_ctl.mouseDown(toTemplate(event->position().toPoint()), event->modifiers());
 }
 
 void DesignSurface::mouseMoveEvent(QMouseEvent* event) {
@@ -236,26 +241,41 @@ void DesignSurface::wheelEvent(QWheelEvent* event) {
 }
 
 void DesignSurface::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-        QWidget::keyPressEvent(event);
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    if (ctrl && !shift && event->key() == Qt::Key_A) {
+        m_ctl.selectAll();
         return;
     }
+    int dx = 0, dy = 0;
     switch (event->key()) {
     case Qt::Key_Left:
-        m_ctl.arrow(-1, 0);
+        dx = -1;
         break;
     case Qt::Key_Right:
-        m_ctl.arrow(1, 0);
+        dx = 1;
         break;
     case Qt::Key_Up:
-        m_ctl.arrow(0, -1);
+        dy = -1;
         break;
     case Qt::Key_Down:
-        m_ctl.arrow(0, 1);
+        dy = 1;
         break;
     default:
         QWidget::keyPressEvent(event);
+        return;
     }
+    if (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Arrows move by a pixel, with Shift by a millimetre; Ctrl resizes instead.
+    if (ctrl)
+        m_ctl.resizeBy(dx, dy, shift);
+    else if (shift)
+        m_ctl.arrowMm(dx, dy);
+    else
+        m_ctl.arrow(dx, dy);
 }
 
 bool DesignSurface::event(QEvent* event) {

@@ -32,6 +32,11 @@ public:
     void setBackgroundVisible(bool visible);
     bool backgroundVisible() const { return m_backgroundVisible; }
 
+    // Labels and barcodes show what these values make of their formulas;
+    // empty shows the formulas themselves.
+    void setSampleValues(std::function<QString(const QString&, const QString&)> values);
+    bool showsSamples() const { return bool(m_samples); }
+
     // Resizes to the controller's surface at the zoom.
     void SizeSurface();
 
@@ -71,4 +76,5 @@ private:
     QImage m_background;
     bool m_backgroundVisible = true;
     DragSnap m_snap;
+    std::function<QString(const QString&, const QString&)> m_samples;
 };

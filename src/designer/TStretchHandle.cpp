@@ -33,6 +33,16 @@ void TStretchHandle::Detach() {
         onStretchChange();
 }
 
+void TStretchHandle::Release(int id) {
+    const auto it = std::find(m_children.begin(), m_children.end(), id);
+    if (it == m_children.end())
+        return;
+    cancelDrag();
+    m_children.erase(it);
+    if (onStretchChange)
+        onStretchChange();
+}
+
 int TStretchHandle::Children(int index) const {
     if (index < 0 || index >= ChildCount())
         return 0;

@@ -36,6 +36,8 @@ public:
     void Attach(int id);
     // Lets go of every element and fires onStretchChange.
     void Detach();
+    // Lets go of one element and fires onStretchChange.
+    void Release(int id);
     int ChildCount() const { return int(m_children.size()); }
     // The id of the i-th element in attach order, 0 when out of range.
     int Children(int index) const;

@@ -1,10 +1,13 @@
 #include "designer/TfrmFmtDsn.h"
 
+#include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/Prompter.h"
 #include "designer/DesignSurface.h"
 #include "designer/FontConvert.h"
 #include "designer/PrinterSetup.h"
+#include "designer/PropertyPanel.h"
+#include "designer/SampleRecord.h"
 #include "designer/TAlignFrm.h"
 #include "designer/TFenBuFrm.h"
 #include "designer/TRuler.h"
@@ -15,6 +18,7 @@
 #include "designer/TfrmPageFmt.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/render/TfrmVchFmt.h"
+#include "printing/template/ExampleTemplate.h"
 #include "printing/template/TemplateStore.h"
 
 #include <QAction>
@@ -133,6 +137,7 @@ void TfrmFmtDsn::LoadFormat(const QString& code) {
     m_writtenSettings = t.pageSettings;
     m_sizedSettings = t.pageSettings;
     m_ctl.setTemplate(std::move(t));
+    m_props->setItems(FPrintItems, FDetailItems);
     buildPrintItems();
     SizeSurface();
     m_surface->setBackgroundVisible(true);
@@ -299,6 +304,32 @@ void TfrmFmtDsn::setZoom(double zoom) {
     SyncRulers();
 }
 
+void TfrmFmtDsn::showSampleData(bool on) {
+    if (!on) {
+        m_surface->setSampleValues({});
+        return;
+    }
+    auto sample = std::make_shared<const SampleRecord>(FUserOrg);
+    m_surface->setSampleValues([sample](const QString& formula, const QString& format) {
+        // A formula that cannot be worked out shows as written.
+        try {
+            return sample->text(formula, format);
+        } catch (const AppError&) {
+            return formula;
+        }
+    });
+}
+
+void TfrmFmtDsn::zoomToFit() {
+    const QSize paper = m_ctl.paperSize();
+    const QSize room = m_body->viewport()->size();
+    if (paper.isEmpty() || room.isEmpty())
+        return;
+    // A pixel to spare each way, so that no scroll bar appears for the edge line.
+    setZoom(std::min(double(room.width() - 2) / paper.width(),
+                     double(room.height() - 2) / paper.height()));
+}
+
 void TfrmFmtDsn::refresh() {
     loadBackground();
     syncPrintItems();
@@ -309,6 +340,7 @@ void TfrmFmtDsn::refresh() {
     }
     m_surface->SizeSurface();
     m_surface->update();
+    m_props->refresh();
     updateTools();
 }
 
@@ -336,6 +368,11 @@ void TfrmFmtDsn::updateTools() {
         b->setEnabled(label);
     for (QToolButton* b : spbFontStyle)
         b->setEnabled(label);
+    const int held = m_ctl.handle().ChildCount();
+    for (QToolButton* b : m_arrangeButtons) {
+        const int needs = b->property("needs").toInt();
+        b->setEnabled((needs == 1 && m_ctl.hasSelection()) || held >= needs);
+    }
     if (label) {
         const TemplateLabel& l = *current->label();
         for (QToolButton* b : spbAlign) {
@@ -563,9 +600,17 @@ void TfrmFmtDsn::spbSetPgClick() {
         return;
     const TemplatePage page = dialog.page();
     const TemplatePageSettings settings = dialog.settings();
+    // An empty template set to a thermal label starts with that label's layout.
+    const bool layOut = m_ctl.tmpl().elements().empty() && TfrmPageFmt::startsLaidOut(settings);
     m_ctl.edit(QStringLiteral("页面设置"), [&](Template& t) {
         t.page = page;
         t.pageSettings = settings;
+        if (!layOut)
+            return;
+        const QSize paper = settings.paperSize01mm();
+        for (TemplateElement::Data& d :
+             ExampleTemplate::thermalLayout(paper.width(), paper.height()))
+            t.add(std::move(d));
     });
     SizeSurface();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DesignSurface;
+class PropertyPanel;
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
@@ -50,6 +51,7 @@ public:
 
     DesignController& controller() { return m_ctl; }
     DesignSurface* surface() const { return m_surface; }
+    PropertyPanel* propertyPanel() const { return m_props; }
 
     // The images folder, with its trailing separator.
     static QString ImageDir();
@@ -84,6 +86,11 @@ public:
     void AlignNClick();
     void FenBuNClick();
     void setZoom(double zoom);
+    // The zoom at which the whole paper shows in the canvas.
+    void zoomToFit();
+    // Labels show the last stored waybill (or made-up values) instead of
+    // their formulas, so that widths can be judged.
+    void showSampleData(bool on);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,10 +104,14 @@ private:
     void buildFileTools(QWidget* panelTool, QHBoxLayout* bar);
     void buildNudgeTools(QWidget* panelTool, QHBoxLayout* bar);
     void buildTextTools(QWidget* panelTool, QHBoxLayout* bar);
+    void buildViewActions();
+    void buildViewTools(QWidget* panelTool, QHBoxLayout* bar);
+    void buildArrangeTools(QVBoxLayout* root);
     void buildBody(QVBoxLayout* root);
     void buildRulerBar(QGridLayout* grid);
     void buildLeftPanel(QGridLayout* grid);
     void buildCanvas(QGridLayout* grid);
+    void buildPropertyPanel(QGridLayout* grid);
     void buildMenus();
     void buildShortcuts();
     void buildPrintItems();
@@ -121,6 +132,8 @@ private:
     DesignController m_ctl;
     DesignSurface* m_surface = nullptr;
     QScrollArea* m_body = nullptr;
+    PropertyPanel* m_props = nullptr;
+    QScrollArea* m_propsScroll = nullptr;
     TRuler* ruleH = nullptr;
     TRuler* ruleV = nullptr;
     QLabel* labDLSoft = nullptr;
@@ -145,6 +158,13 @@ private:
     QAction* FenBuN = nullptr;
     QAction* nCopy = nullptr;
     QAction* nPaste = nullptr;
+    QAction* actUndo = nullptr;
+    QAction* actRedo = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actZoom100 = nullptr;
+    QAction* actZoomFit = nullptr;
+    QList<QToolButton*> m_arrangeButtons;
     QString m_shownBackground;
     TemplatePageSettings m_writtenSettings;
     TemplatePageSettings m_sizedSettings;

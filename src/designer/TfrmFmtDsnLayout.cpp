@@ -3,6 +3,7 @@
 #include "designer/TfrmFmtDsn.h"
 
 #include "designer/DesignSurface.h"
+#include "designer/PropertyPanel.h"
 #include "designer/TRuler.h"
 #include "designer/TfrmImgBGHelp.h"
 #include "designer/snap/SnapTools.h"
@@ -52,7 +53,10 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
     bar->setContentsMargins(4, 2, 4, 2);
     bar->setSpacing(2);
 
+    buildViewActions();
     buildFileTools(panelTool, bar);
+    bar->addSpacing(8);
+    buildViewTools(panelTool, bar);
     bar->addSpacing(8);
     buildNudgeTools(panelTool, bar);
     bar->addSpacing(8);
@@ -65,6 +69,105 @@ void TfrmFmtDsn::buildToolBar(QVBoxLayout* root) {
     m_zoomLabel->setToolTip(QStringLiteral("显示比例(Ctrl+鼠标滚轮)"));
     bar->addWidget(m_zoomLabel);
     root->addWidget(panelTool);
+    buildArrangeTools(root);
+}
+
+void TfrmFmtDsn::buildViewActions() {
+    const auto make = [this](const char* name, const QString& text, const QString& keys) {
+        auto* a = new QAction(text + QStringLiteral("\t") + keys, this);
+        a->setObjectName(QLatin1String(name));
+        a->setIconText(text);
+        a->setToolTip(QStringLiteral("%1(%2)").arg(text, keys));
+        return a;
+    };
+    actUndo = make("actUndo", QStringLiteral("撤销"), QStringLiteral("Ctrl+Z"));
+    actRedo = make("actRedo", QStringLiteral("重做"), QStringLiteral("Ctrl+Y"));
+    actZoomIn = make("actZoomIn", QStringLiteral("放大"), QStringLiteral("Ctrl++"));
+    actZoomOut = make("actZoomOut", QStringLiteral("缩小"), QStringLiteral("Ctrl+-"));
+    actZoom100 = make("actZoom100", QStringLiteral("100%"), QStringLiteral("Ctrl+0"));
+    actZoomFit = make("actZoomFit", QStringLiteral("适合页面"), QStringLiteral("Ctrl+9"));
+    QUndoStack* undo = &m_ctl.undoStack();
+    connect(actUndo, &QAction::triggered, undo, &QUndoStack::undo);
+    connect(actRedo, &QAction::triggered, undo, &QUndoStack::redo);
+    connect(undo, &QUndoStack::canUndoChanged, actUndo, &QAction::setEnabled);
+    connect(undo, &QUndoStack::canRedoChanged, actRedo, &QAction::setEnabled);
+    actUndo->setEnabled(false);
+    actRedo->setEnabled(false);
+    connect(actZoomIn, &QAction::triggered, this,
+            [this] { setZoom(DesignSurface::stepZoom(m_surface->zoom(), 1)); });
+    connect(actZoomOut, &QAction::triggered, this,
+            [this] { setZoom(DesignSurface::stepZoom(m_surface->zoom(), -1)); });
+    connect(actZoom100, &QAction::triggered, this, [this] { setZoom(1.0); });
+    connect(actZoomFit, &QAction::triggered, this, &TfrmFmtDsn::zoomToFit);
+}
+
+void TfrmFmtDsn::buildViewTools(QWidget* panelTool, QHBoxLayout* bar) {
+    for (QAction* a : {actUndo, actRedo, actZoomIn, actZoomOut, actZoom100, actZoomFit}) {
+        auto* b = new QToolButton(panelTool);
+        b->setObjectName(QStringLiteral("spb") + a->objectName().mid(3));
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addWidget(b);
+    }
+}
+
+void TfrmFmtDsn::buildArrangeTools(QVBoxLayout* root) {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panelArrange"));
+    auto* bar = new QHBoxLayout(panel);
+    bar->setContentsMargins(4, 0, 4, 2);
+    bar->setSpacing(2);
+    using Edge = DesignController::Edge;
+    const struct {
+        const char* name;
+        const char* text;
+        const char* hint;
+        int needs; // elements the tool needs selected
+        std::function<void(DesignController&)> run;
+    } tools[] = {
+        {"spbAlignLefts", "左对齐", "与第一个选中的对象左边对齐", 2,
+         [](DesignController& c) { c.alignTo(Edge::Left); }},
+        {"spbAlignRights", "右对齐", "与第一个选中的对象右边对齐", 2,
+         [](DesignController& c) { c.alignTo(Edge::Right); }},
+        {"spbAlignTops", "顶对齐", "与第一个选中的对象顶边对齐", 2,
+         [](DesignController& c) { c.alignTo(Edge::Top); }},
+        {"spbAlignBottoms", "底对齐", "与第一个选中的对象底边对齐", 2,
+         [](DesignController& c) { c.alignTo(Edge::Bottom); }},
+        {"spbAlignHCenters", "水平居中", "与第一个选中的对象水平居中对齐", 2,
+         [](DesignController& c) { c.alignTo(Edge::HCenter); }},
+        {"spbAlignVCenters", "垂直居中", "与第一个选中的对象垂直居中对齐", 2,
+         [](DesignController& c) { c.alignTo(Edge::VCenter); }},
+        {"spbSameWidth", "同宽", "与第一个选中的对象同宽", 2,
+         [](DesignController& c) { c.sameSize(true, false); }},
+        {"spbSameHeight", "同高", "与第一个选中的对象同高", 2,
+         [](DesignController& c) { c.sameSize(false, true); }},
+        {"spbSameSize", "同大小", "与第一个选中的对象大小相同", 2,
+         [](DesignController& c) { c.sameSize(true, true); }},
+        {"spbSpaceH", "水平分布", "左右间距相等", 3,
+         [](DesignController& c) { c.spaceEvenly(Qt::Horizontal); }},
+        {"spbSpaceV", "垂直分布", "上下间距相等", 3,
+         [](DesignController& c) { c.spaceEvenly(Qt::Vertical); }},
+        {"spbPageCenterH", "页面水平居中", "在纸张上左右居中", 1,
+         [](DesignController& c) { c.centreOnPage(Qt::Horizontal); }},
+        {"spbPageCenterV", "页面垂直居中", "在纸张上上下居中", 1,
+         [](DesignController& c) { c.centreOnPage(Qt::Vertical); }},
+    };
+    for (const auto& t : tools) {
+        QToolButton* b = toolButton(panel, QString::fromUtf8(t.name), QString::fromUtf8(t.text),
+                                    QString::fromUtf8(t.hint));
+        b->setProperty("needs", t.needs);
+        connect(b, &QToolButton::clicked, this, [this, run = t.run] { run(m_ctl); });
+        m_arrangeButtons << b;
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    auto* sample = toolButton(panel, QStringLiteral("spbSample"), QStringLiteral("示例数据"),
+                              QStringLiteral("标签显示最近一张运单的内容，没有运单时显示示例内容"));
+    sample->setCheckable(true);
+    connect(sample, &QToolButton::toggled, this, &TfrmFmtDsn::showSampleData);
+    bar->addWidget(sample);
+    root->addWidget(panel);
 }
 
 void TfrmFmtDsn::buildFileTools(QWidget* panelTool, QHBoxLayout* bar) {
@@ -149,6 +252,14 @@ void TfrmFmtDsn::buildTextTools(QWidget* panelTool, QHBoxLayout* bar) {
     connect(spbFont, &QToolButton::clicked, this, &TfrmFmtDsn::spbFontClick);
     bar->addWidget(spbParam);
     bar->addWidget(spbFont);
+    // The panel can make way for the paper; the dialogs stay either way.
+    auto* spbProps = toolButton(panelTool, QStringLiteral("spbProps"), QStringLiteral("属性面板"),
+                                QStringLiteral("显示或隐藏右侧的属性面板"));
+    spbProps->setCheckable(true);
+    spbProps->setChecked(true);
+    connect(spbProps, &QToolButton::toggled, this,
+            [this](bool on) { m_propsScroll->setVisible(on); });
+    bar->addWidget(spbProps);
 
     // The tag of each alignment button is the stored alignment value.
     const struct {
@@ -204,6 +315,7 @@ void TfrmFmtDsn::buildBody(QVBoxLayout* root) {
     buildRulerBar(grid);
     buildLeftPanel(grid);
     buildCanvas(grid);
+    buildPropertyPanel(grid);
     root->addLayout(grid, 1);
 }
 
@@ -224,7 +336,7 @@ void TfrmFmtDsn::buildRulerBar(QGridLayout* grid) {
     labDLSoft->setCursor(Qt::PointingHandCursor);
     labDLSoft->move(8, 1);
     labDLSoft->installEventFilter(this);
-    grid->addWidget(pnlH, 0, 0, 1, 3);
+    grid->addWidget(pnlH, 0, 0, 1, 4);
 }
 
 void TfrmFmtDsn::buildLeftPanel(QGridLayout* grid) {
@@ -304,6 +416,18 @@ void TfrmFmtDsn::buildCanvas(QGridLayout* grid) {
             [this](int steps) { setZoom(DesignSurface::stepZoom(m_surface->zoom(), steps)); });
 }
 
+void TfrmFmtDsn::buildPropertyPanel(QGridLayout* grid) {
+    m_propsScroll = new QScrollArea(this);
+    m_propsScroll->setObjectName(QStringLiteral("scrProps"));
+    m_propsScroll->setWidgetResizable(true);
+    m_propsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_props = new PropertyPanel(m_ctl, m_propsScroll);
+    m_propsScroll->setWidget(m_props);
+    m_propsScroll->setFixedWidth(m_props->minimumWidth() +
+                                 m_propsScroll->verticalScrollBar()->sizeHint().width() + 4);
+    grid->addWidget(m_propsScroll, 1, 3);
+}
+
 void TfrmFmtDsn::buildMenus() {
     AlignPpMn = new QMenu(this);
     AlignPpMn->setObjectName(QStringLiteral("AlignPpMn"));
@@ -320,6 +444,10 @@ void TfrmFmtDsn::buildMenus() {
     // Shown in the menu only; the window's own shortcuts do the work.
     for (QAction* a : AlignPpMn->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
+    AlignPpMn->addSeparator();
+    AlignPpMn->addActions({actUndo, actRedo});
+    AlignPpMn->addSeparator();
+    AlignPpMn->addActions({actZoomIn, actZoomOut, actZoom100, actZoomFit});
     connect(nProper, &QAction::triggered, this, &TfrmFmtDsn::spbParamClick);
     connect(AlignN, &QAction::triggered, this, &TfrmFmtDsn::AlignNClick);
     connect(FenBuN, &QAction::triggered, this, &TfrmFmtDsn::FenBuNClick);
@@ -393,4 +521,9 @@ void TfrmFmtDsn::buildShortcuts() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_ctl.undoStack().undo(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { m_ctl.undoStack().redo(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(1.0); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_9), [this] { zoomToFit(); });
+    for (const QKeySequence& in :
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        bind(in, [this] { actZoomIn->trigger(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { actZoomOut->trigger(); });
 }

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,11 +32,19 @@ QLabel* note(QWidget* parent, const QString& text) {
 const QList<TfrmPageFmt::PaperChoice>& TfrmPageFmt::shopPapers() {
     static const QList<PaperChoice> papers = {
         {QStringLiteral("快递单 230×127毫米"), 2300, 1270},
-        {QStringLiteral("热敏标签 100×150毫米"), 1000, 1500},
-        {QStringLiteral("热敏标签 100×180毫米"), 1000, 1800},
+        {QStringLiteral("热敏标签 100×150毫米"), 1000, 1500, true},
+        {QStringLiteral("热敏标签 100×180毫米"), 1000, 1800, true},
         {QStringLiteral("A4 210×297毫米"), 2100, 2970},
     };
     return papers;
+}
+
+bool TfrmPageFmt::startsLaidOut(const TemplatePageSettings& settings) {
+    const QSize size = settings.paperSize01mm();
+    return !settings.landscape() &&
+           std::any_of(shopPapers().begin(), shopPapers().end(), [&](const PaperChoice& p) {
+               return p.thermal && QSize(p.width, p.length) == size;
+           });
 }
 
 TfrmPageFmt::TfrmPageFmt(const TemplatePage& page, const TemplatePageSettings& settings,

@@ -27,8 +27,12 @@ public:
         QString name;
         int width;
         int length;
+        bool thermal = false; // a thermal label: an empty template starts laid out
     };
     static const QList<PaperChoice>& shopPapers();
+    // Whether an empty template on these page settings starts from the
+    // thermal label layout.
+    static bool startsLaidOut(const TemplatePageSettings& settings);
 
     void accept() override;
 

@@ -57,7 +57,8 @@ TEST(DesignerCaptions, PrintableItemNamesAreNotCut) {
         dsn.resize(1024, 768);
         dsn.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dsn));
-        const auto boxes = dsn.findChildren<QCheckBox*>();
+        const auto boxes =
+            dsn.findChild<QGroupBox*>(QStringLiteral("gBoxPrintItems"))->findChildren<QCheckBox*>();
         ASSERT_EQ(boxes.size(), 5);
         for (const QCheckBox* box : boxes) {
             SCOPED_TRACE(box->text().toStdString());

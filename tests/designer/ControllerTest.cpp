@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "printing/template/TemplateStore.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -332,4 +333,92 @@ TEST(DesignController, AddingPastTheRowLimitSaysSoAndAddsNothing) {
     EXPECT_EQ(TemplateStore::rowCount(c.tmpl()), TemplateStore::MaxRows - 1);
     c.addElement(DesignController::NewKind::Label, QPoint(5, 5));
     EXPECT_EQ(TemplateStore::rowCount(c.tmpl()), TemplateStore::MaxRows);
+}
+
+TEST(DesignController, ArrangeToolsTakeTheFirstSelectedAsReference) {
+    const std::vector<QRect> rects = {QRect(100, 100, 40, 20), QRect(10, 200, 20, 10),
+                                      QRect(300, 50, 60, 40)};
+    using Edge = DesignController::Edge;
+    struct Case {
+        const char* name;
+        std::function<void(DesignController&)> run;
+        std::vector<QRect> expected;
+    } cases[] = {
+        {"left",
+         [](DesignController& c) { c.alignTo(Edge::Left); },
+         {QRect(100, 100, 40, 20), QRect(100, 200, 20, 10), QRect(100, 50, 60, 40)}},
+        {"right",
+         [](DesignController& c) { c.alignTo(Edge::Right); },
+         {QRect(100, 100, 40, 20), QRect(120, 200, 20, 10), QRect(80, 50, 60, 40)}},
+        {"bottom",
+         [](DesignController& c) { c.alignTo(Edge::Bottom); },
+         {QRect(100, 100, 40, 20), QRect(10, 110, 20, 10), QRect(300, 80, 60, 40)}},
+        {"centres across",
+         [](DesignController& c) { c.alignTo(Edge::HCenter); },
+         {QRect(100, 100, 40, 20), QRect(110, 200, 20, 10), QRect(90, 50, 60, 40)}},
+        {"centres down",
+         [](DesignController& c) { c.alignTo(Edge::VCenter); },
+         {QRect(100, 100, 40, 20), QRect(10, 105, 20, 10), QRect(300, 90, 60, 40)}},
+        {"same size",
+         [](DesignController& c) { c.sameSize(true, true); },
+         {QRect(100, 100, 40, 20), QRect(10, 200, 40, 20), QRect(300, 50, 40, 20)}},
+        {"same height",
+         [](DesignController& c) { c.sameSize(false, true); },
+         {QRect(100, 100, 40, 20), QRect(10, 200, 20, 20), QRect(300, 50, 60, 20)}},
+        // From 10 to 360 hold 120 pixels of elements: two gaps of 115.
+        {"equal gaps across",
+         [](DesignController& c) { c.spaceEvenly(Qt::Horizontal); },
+         {QRect(145, 100, 40, 20), QRect(10, 200, 20, 10), QRect(300, 50, 60, 40)}},
+        // From 50 to 210 hold 70: two gaps of 45.
+        {"equal gaps down",
+         [](DesignController& c) { c.spaceEvenly(Qt::Vertical); },
+         {QRect(100, 135, 40, 20), QRect(10, 200, 20, 10), QRect(300, 50, 60, 40)}},
+    };
+    for (const Case& k : cases) {
+        DesignController c;
+        withSelected(c, rects);
+        k.run(c);
+        std::vector<QRect> got;
+        for (const TemplateElement& e : c.tmpl().elements())
+            got.push_back(e.box().rect());
+        EXPECT_EQ(got, k.expected) << k.name;
+        EXPECT_EQ(c.undoStack().count(), 1) << k.name;
+    }
+}
+
+TEST(DesignController, GridsJoinASelectionButKeepTheirSize) {
+    DesignController c;
+    Template t;
+    const int a = t.add(labelAt(QRect(10, 10, 50, 30)));
+    const int g = t.add(gridAt(100, 100, 2, {40, 40}));
+    c.setTemplate(t);
+    const QSize gridSize = c.tmpl().find(g)->box().rect().size();
+    c.toggleSelected(g);
+    EXPECT_EQ(c.selGrid(), g) << "a grid alone keeps its own frame";
+    c.toggleSelected(a);
+    EXPECT_EQ(c.selectedElements(), (std::vector<int>{g, a}));
+    c.sameSize(true, true);
+    c.resizeBy(5, 5);
+    EXPECT_EQ(c.tmpl().find(g)->box().rect().size(), gridSize);
+    EXPECT_EQ(c.tmpl().find(a)->box().rect().size(), QSize(55, 35));
+    c.alignTo(DesignController::Edge::Top);
+    EXPECT_EQ(c.tmpl().find(a)->box().top, 100);
+    c.toggleSelected(a);
+    EXPECT_EQ(c.selGrid(), g);
+    EXPECT_TRUE(c.handle().empty());
+}
+
+TEST(DesignController, MillimetreStepsLandOnWholeMillimetres) {
+    const struct {
+        int px, dir, expected;
+    } cases[] = {
+        {0, 1, 4},    // 1 mm
+        {38, 1, 42},  // 10 mm to 11 mm
+        {42, -1, 38}, // and back
+        {40, 1, 42},  // 10.6 mm goes on to 11 mm, not to 11.6 mm
+        {40, -1, 38}, // and back to 10 mm
+        {4, -1, 0},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(DesignController::mmStep(k.px, k.dir), k.expected) << k.px << " " << k.dir;
 }

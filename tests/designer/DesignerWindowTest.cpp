@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
@@ -460,4 +462,132 @@ TEST_F(DesignerWindow, SurfaceMenuOffersWhatTheSelectionAllows) {
     EXPECT_EQ(enabled({a, b}, false), QStringLiteral("11110"));
     ctl().copy();
     EXPECT_EQ(enabled({}, false), QStringLiteral("00001"));
+}
+
+namespace {
+
+int mmPx(double mm) {
+    return int(std::lround(mm * 96 / 25.4));
+}
+
+} // namespace
+
+TEST_F(DesignerWindow, ShiftAndCtrlClickGatherEveryKindForTheArrangeTools) {
+    const int label = add(DesignController::NewKind::Label);
+    const int code = add(DesignController::NewKind::Barcode);
+    const int grid = add(DesignController::NewKind::Grid);
+    const QString file = dir.file(QStringLiteral("logo.png"));
+    QImage(20, 20, QImage::Format_RGB32).save(file);
+    prompter->answerFile(file);
+    const int picture = add(DesignController::NewKind::Picture);
+    ctl().edit(QStringLiteral("放置"), [&](Template& t) {
+        t.find(label)->box().setRect(QRect(100, 40, 150, 20));
+        t.find(code)->box().setRect(QRect(300, 100, 200, 75));
+        t.find(grid)->box().left = 40;
+        t.find(grid)->box().top = 300;
+        t.find(picture)->box().setRect(QRect(600, 500, 105, 105));
+    });
+    click(surface(), QPoint(110, 45));
+    send(surface(), QEvent::MouseButtonPress, QPoint(310, 110), Qt::LeftButton, Qt::LeftButton,
+         Qt::ShiftModifier);
+    send(surface(), QEvent::MouseButtonRelease, QPoint(310, 110), Qt::LeftButton, Qt::NoButton,
+         Qt::ShiftModifier);
+    for (const QPoint& p : {QPoint(50, 310), QPoint(610, 510)}) {
+        send(surface(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton,
+             Qt::ControlModifier);
+        send(surface(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton,
+             Qt::ControlModifier);
+    }
+    EXPECT_EQ(ctl().selectedElements(), (std::vector<int>{label, code, grid, picture}));
+
+    // Clicked again with Ctrl, the barcode leaves the selection.
+    send(surface(), QEvent::MouseButtonPress, QPoint(310, 110), Qt::LeftButton, Qt::LeftButton,
+         Qt::ControlModifier);
+    send(surface(), QEvent::MouseButtonRelease, QPoint(310, 110), Qt::LeftButton, Qt::NoButton,
+         Qt::ControlModifier);
+    EXPECT_EQ(ctl().selectedElements(), (std::vector<int>{label, grid, picture}));
+
+    const int steps = ctl().undoStack().index();
+    button("spbAlignLefts")->click();
+    for (int id : {label, grid, picture})
+        EXPECT_EQ(boxOf(id).left(), 100) << id;
+    EXPECT_EQ(boxOf(code).left(), 300) << "left out of the selection";
+    EXPECT_EQ(ctl().undoStack().index(), steps + 1);
+    ctl().undoStack().undo();
+    EXPECT_EQ(boxOf(picture).left(), 600);
+
+    surface()->setFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ctl().selectedElements(), (std::vector<int>{label, code, grid, picture}));
+    button("spbPageCenterH")->click();
+    int lo = 1 << 20, hi = 0;
+    for (const TemplateElement& e : ctl().tmpl().elements()) {
+        lo = std::min(lo, e.box().left);
+        hi = std::max(hi, e.box().left + e.box().width);
+    }
+    EXPECT_LE(std::abs(lo - (ctl().paperSize().width() - hi)), 1) << "centred on the paper";
+}
+
+TEST_F(DesignerWindow, ArrowKeysMoveAndResizeByPixelOrMillimetre) {
+    const int id = add(DesignController::NewKind::Label);
+    const QRect start(mmPx(10), mmPx(20), mmPx(30), mmPx(5));
+    ctl().edit(QStringLiteral("放置"), [&](Template& t) { t.find(id)->box().setRect(start); });
+    surface()->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QRect expected;
+    } cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, start.translated(1, 0)},
+        {Qt::Key_Up, Qt::NoModifier, start.translated(0, -1)},
+        {Qt::Key_Right, Qt::ShiftModifier, start.translated(mmPx(11) - mmPx(10), 0)},
+        {Qt::Key_Left, Qt::ShiftModifier, start.translated(mmPx(9) - mmPx(10), 0)},
+        {Qt::Key_Down, Qt::ShiftModifier, start.translated(0, mmPx(21) - mmPx(20))},
+        {Qt::Key_Right, Qt::ControlModifier, start.adjusted(0, 0, 1, 0)},
+        {Qt::Key_Up, Qt::ControlModifier, start.adjusted(0, 0, 0, -1)},
+        {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier,
+         QRect(start.topLeft(), QSize(mmPx(31), mmPx(5)))},
+        {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier,
+         QRect(start.topLeft(), QSize(mmPx(30), mmPx(4)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+        const int steps = ctl().undoStack().index();
+        key(c.key, c.mods);
+        EXPECT_EQ(boxOf(id), c.expected);
+        EXPECT_EQ(ctl().undoStack().index(), steps + 1);
+        ctl().undoStack().undo();
+        EXPECT_EQ(boxOf(id), start);
+    }
+    // Ten millimetre steps make ten millimetres, not ten rounded steps.
+    for (int i = 0; i < 10; ++i)
+        key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(boxOf(id).left(), mmPx(20));
+}
+
+TEST_F(DesignerWindow, UndoRedoAndZoomFromTheToolBarAndTheMenu) {
+    const int id = add(DesignController::NewKind::Label);
+    const QRect placed = boxOf(id);
+    EXPECT_TRUE(button("spbUndo")->isEnabled());
+    EXPECT_FALSE(button("spbRedo")->isEnabled());
+    button("spbUndo")->click();
+    EXPECT_FALSE(ctl().tmpl().find(id));
+    action(dsn->surfaceMenu(), "actRedo")->trigger();
+    ASSERT_TRUE(ctl().tmpl().find(id));
+    EXPECT_EQ(boxOf(id), placed);
+
+    button("spbZoomIn")->click();
+    EXPECT_DOUBLE_EQ(surface()->zoom(), 1.25);
+    action(dsn->surfaceMenu(), "actZoomOut")->trigger();
+    action(dsn->surfaceMenu(), "actZoomOut")->trigger();
+    EXPECT_DOUBLE_EQ(surface()->zoom(), 0.75);
+    button("spbZoom100")->click();
+    EXPECT_DOUBLE_EQ(surface()->zoom(), 1.0);
+    button("spbZoomFit")->click();
+    const QSize room = dsn->findChild<QScrollArea*>(QStringLiteral("pnlBody"))->viewport()->size();
+    EXPECT_LE(surface()->height(), room.height());
+    EXPECT_LE(surface()->width(), room.width());
+    EXPECT_GE(surface()->height(), room.height() - 4) << "the paper fills the height it has";
+    EXPECT_EQ(dsn->findChild<QLabel*>(QStringLiteral("labZoom"))->text(),
+              QStringLiteral("%1%").arg(int(std::lround(surface()->zoom() * 100))));
 }

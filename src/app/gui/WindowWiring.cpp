@@ -1,5 +1,6 @@
 #include "app/gui/WindowWiring.h"
 
+#include "designer/SampleRecord.h"
 #include "designer/TfrmFmtDsn.h"
 #include "exchange/windows/TfrmImp.h"
 #include "exchange/windows/TfrmQueryStat.h"
@@ -12,6 +13,7 @@
 #include "waybills/TfrmFormAdmin.h"
 #include "waybills/custom/TfrmCustomData.h"
 #include "waybills/exchange/WaybillExchangeActions.h"
+#include "waybills/logic/WaybillPrinting.h"
 #include "waybills/templates/TfrmPrintFormtAdmin.h"
 
 namespace {
@@ -29,6 +31,7 @@ void WireWindows() {
         TfrmFmtDsn designer(&form);
         designer.Design(form.FFmtCode, form.FUserOrg);
     });
+    SampleRecord::setSource(&WaybillPrinting::lastStoredItems);
     wireImport(TfrmMain::Window::ImportExcel, ImportMapping::Kind::Excel);
     wireImport(TfrmMain::Window::ImportAccess, ImportMapping::Kind::Access);
     wireImport(TfrmMain::Window::ImportParadox, ImportMapping::Kind::Paradox);

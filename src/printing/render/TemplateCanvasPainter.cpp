@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-void TemplateCanvasPainter::paint(QPainter& painter, const Template& tmpl, double zoom) {
+void TemplateCanvasPainter::paint(QPainter& painter, const Template& tmpl, double zoom,
+                                  const Values& values) {
     const int lineWidth = std::max(1, int(std::lround(zoom)));
     const DeviceMapping map{zoom, zoom, 0, 0, lineWidth};
     ElementPainter elements(painter, map);
@@ -21,11 +22,16 @@ void TemplateCanvasPainter::paint(QPainter& painter, const Template& tmpl, doubl
         if (const TemplateLabel* label = e.label()) {
             const QRect rect = map.rect(*label);
             elements.labelFrame(*label, rect);
-            elements.labelText(*label, rect, label->formula, false);
+            elements.labelText(*label, rect,
+                               values ? values(label->formula, label->numFormat) : label->formula,
+                               false);
         } else if (const TemplateGrid* grid = e.grid()) {
             elements.gridFrame(*grid, std::max(0, grid->bodyRowCount));
         } else if (const TemplateBarcode* barcode = e.barcode()) {
-            elements.barcode(*barcode, map.rect(*barcode), BarcodePainter::sampleCode());
+            QString data = values ? values(barcode->formula, QString()) : QString();
+            if (data.trimmed().isEmpty())
+                data = BarcodePainter::sampleCode();
+            elements.barcode(*barcode, map.rect(*barcode), data);
         } else if (const TemplatePicture* picture = e.picture()) {
             elements.picture(map.rect(*picture), PictureCache::file(picture->path));
         }

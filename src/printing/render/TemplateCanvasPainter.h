@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class QPainter;
 class Template;
 
@@ -11,5 +14,10 @@ class Template;
 // painter's origin.
 class TemplateCanvasPainter {
 public:
-    static void paint(QPainter& painter, const Template& tmpl, double zoom);
+    // The text of a formula in a display format, for showing sample data.
+    using Values = std::function<QString(const QString& formula, const QString& displayFormat)>;
+    // With `values` labels and barcodes show what they would print instead
+    // of their formulas.
+    static void paint(QPainter& painter, const Template& tmpl, double zoom,
+                      const Values& values = {});
 };

@@ -2,6 +2,8 @@
 
 #include "printing/template/TemplateStore.h"
 
+#include <cmath>
+
 namespace {
 
 // Template units are 1/96 inch; the boxes below sit in the frames of the
@@ -20,7 +22,71 @@ TemplateLabel label(int left, int top, int width, int height, const QString& for
     return l;
 }
 
+// Millimetres to template pixels.
+int mm(double v) {
+    return int(std::lround(v * 96 / 25.4));
+}
+
+TemplateLabel labelMm(double left, double top, double width, double height, const QString& formula,
+                      int points, bool bold = false) {
+    TemplateLabel l = label(mm(left), mm(top), mm(width), mm(height), formula,
+                            -int(std::lround(points * 96.0 / 72)));
+    if (bold)
+        l.font.style = TemplateFont::Bold;
+    return l;
+}
+
 } // namespace
+
+std::vector<TemplateElement::Data> ExampleTemplate::thermalLayout(int width, int length) {
+    const double w = width / 10.0, h = length / 10.0;
+    const double inner = w - 6; // 3 mm each side
+    std::vector<TemplateElement::Data> out;
+    TemplateBarcode number;
+    number.setRect(QRect(mm(3), mm(3), mm(inner), mm(20)));
+    number.formula = QStringLiteral("单号");
+    number.type = BarcodeKind::Code128;
+    number.showCode = true;
+    number.font.name = QStringLiteral("Arial");
+    number.font.height = -13;
+    out.push_back(number);
+
+    // The recipient's block, the part a courier reads at a glance.
+    TemplateLabel to = labelMm(3, 26, inner * 0.5, 8, QStringLiteral("收件人姓名"), 14, true);
+    to.prefixText = QStringLiteral("收：");
+    to.drawTop = true;
+    out.push_back(to);
+    TemplateLabel toPhone =
+        labelMm(3 + inner * 0.5, 26, inner * 0.5, 8, QStringLiteral("收件人手机"), 12, true);
+    toPhone.drawTop = true;
+    out.push_back(toPhone);
+    out.push_back(labelMm(3, 34, inner, 22, QStringLiteral("收件人地址"), 12));
+
+    TemplateLabel from = labelMm(3, 58, inner * 0.5, 6, QStringLiteral("寄件人姓名"), 9);
+    from.prefixText = QStringLiteral("寄：");
+    from.drawTop = true;
+    out.push_back(from);
+    TemplateLabel fromPhone =
+        labelMm(3 + inner * 0.5, 58, inner * 0.5, 6, QStringLiteral("寄件人手机"), 9);
+    fromPhone.drawTop = true;
+    out.push_back(fromPhone);
+    out.push_back(labelMm(3, 64, inner, 12, QStringLiteral("寄件人地址"), 9));
+
+    // What is left above the foot holds the goods.
+    const double foot = h - 11;
+    if (foot - 80 >= 10) {
+        TemplateLabel goods = labelMm(3, 80, inner, foot - 80 - 2, QStringLiteral("内件说明"), 9);
+        goods.prefixText = QStringLiteral("内件：");
+        goods.drawTop = true;
+        out.push_back(goods);
+    }
+    TemplateLabel date = labelMm(3, foot, inner, 6, QStringLiteral("日期"), 9);
+    date.prefixText = QStringLiteral("日期：");
+    date.numFormat = QStringLiteral("yyyy-mm-dd");
+    date.drawTop = true;
+    out.push_back(date);
+    return out;
+}
 
 Template ExampleTemplate::layout() {
     Template t;

@@ -16,6 +16,11 @@ inline const QString PictureFile = QStringLiteral("sample-waybill.jpg");
 
 // The layout; the code is left for the caller.
 Template layout();
+// A thermal label's starting layout on paper of `width` × `length` (0.1 mm):
+// the number as a barcode on top, the recipient large, the sender small,
+// the goods when there is room, and the date at the foot. A new template
+// for such a label starts from it instead of an empty page.
+std::vector<TemplateElement::Data> thermalLayout(int width, int length);
 // Stores the layout as a new, default entry of the template list and
 // returns its ID.
 int create();

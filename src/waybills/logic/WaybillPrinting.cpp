@@ -80,6 +80,20 @@ QList<PrintItemText::Item> WaybillPrinting::parameterItems(const DataSet& waybil
     return items;
 }
 
+QList<PrintItemText::Item> WaybillPrinting::lastStoredItems() {
+    const QStringList columns = WaybillColumns::working(WaybillColumns::userColumns());
+    DataSet last;
+    last.setSql(QStringLiteral("select ") + columns.join(u',') +
+                QStringLiteral(" from expressList where ID = (select max(ID) from expressList)"));
+    last.setReadOnly(true);
+    last.open();
+    if (last.isEmpty())
+        return {};
+    const QVariant company = last.value(QStringLiteral("shipType"));
+    return parameterItems(last, columns,
+                          company.isNull() ? QString() : companyNames().value(company.toInt()));
+}
+
 bool WaybillPrinting::printEditor(WaybillEditor& editor, int templateId, PrintMode mode,
                                   const PrintOutput& output) {
     if (mode != PrintMode::Design && editor.isEditing()) {

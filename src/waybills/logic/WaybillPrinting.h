@@ -38,6 +38,9 @@ public:
     // of expressList; the company by `company`.
     static QList<PrintItemText::Item>
     parameterItems(const DataSet& waybill, const QStringList& columns, const QString& company);
+    // The same for the last stored waybill (the highest ID); empty when
+    // none is stored. The designer shows it as sample data.
+    static QList<PrintItemText::Item> lastStoredItems();
 
     // "打印", "预览", "设置" of the entry page for the template `templateId`
     // (PrintMode). Printing and previewing store a waybill being edited
