@@ -462,10 +462,14 @@ QString createTableSql(const QString& table, const QString& definition, bool tem
         }
     }
     // A Counter that is the whole key becomes SQLite's own auto-numbered key.
+    // So does an integer there on SQLite, by SQLite's rule (the rowid), which
+    // the staging table relies on: on a server it is numbered as well.
+    const bool server = currentEngine() == Engine::Server;
     QString inlineKeyColumn;
     if (key.size() == 1)
         for (const ColumnItem& c : columns)
-            if (c.type == QLatin1String("counter") &&
+            if ((c.type == QLatin1String("counter") ||
+                 (server && c.type == QLatin1String("integer"))) &&
                 c.name.compare(key[0], Qt::CaseInsensitive) == 0)
                 inlineKeyColumn = c.name;
     QStringList parts;
