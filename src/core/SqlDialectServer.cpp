@@ -16,7 +16,9 @@ namespace {
 
 PGconn* serverHandle(const QSqlDatabase& db) {
     const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    // Qt names the type after libpq's struct, pg_conn.
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(h.constData());
 }
@@ -43,12 +45,14 @@ QList<TableColumn> serverTableColumns(const QSqlDatabase& db, const QString& tab
         db,
         QStringLiteral("select a.attname, case when t.typname in ('int4','int8') then 'INTEGER' "
                        "else format_type(a.atttypid, a.atttypmod) end, "
-                       "coalesce(array_position(cast(i.indkey as int2[]), a.attnum), 0) "
+                       // indkey counts from 0.
+                       "coalesce(array_position(cast(i.indkey as int2[]), a.attnum) - "
+                       "array_lower(cast(i.indkey as int2[]), 1) + 1, 0) "
                        "from pg_attribute a join pg_class c on c.oid = a.attrelid "
                        "join pg_type t on t.oid = a.atttypid "
                        "left join pg_index i on i.indrelid = c.oid and i.indisprimary "
-                       "where c.relname = lower(?) and c.relnamespace = cast(current_schema() as "
-                       "regnamespace) "
+                       // The connection's own temporary tables (the staging table) too.
+                       "where c.relname = lower(?) and pg_table_is_visible(c.oid) "
                        "and a.attnum > 0 and not a.attisdropped order by a.attnum"),
         {table});
     QList<TableColumn> columns;

@@ -6,6 +6,7 @@
 #include "core/SchemaUpgrade.h"
 #include "core/ServerConnection.h"
 #include "core/SqlEngine.h"
+#include "core/SqlSavepoint.h"
 #include "core/TdmMain.h"
 #include "support/TestEnv.h"
 #include "support/TwoBackends.h"
@@ -153,6 +154,34 @@ TEST_P(DatabaseBackendTest, AByteColumnRefusesWhatAByteCannotHold) {
                          ExecSQLParams("insert into fmtType(FName, isDefault) values (?, ?)",
                                        {QStringLiteral("b"), 256});
                      }).isEmpty());
+}
+
+TEST_P(DatabaseBackendTest, AnInnerSaveCommitsNothingTheOuterOneUndoes) {
+    TdmMain::PrepareDatabase();
+    {
+        SqlSavepoint outer;
+        {
+            SqlSavepoint inner;
+            ExecSQLParams("insert into fmtType(FName) values (?)", {QStringLiteral("inner")});
+            inner.commit();
+        }
+        EXPECT_TRUE(SqlDialect::inTransaction(connMain()));
+        outer.rollback();
+    }
+    EXPECT_FALSE(SqlDialect::inTransaction(connMain()));
+    EXPECT_TRUE(IsQueryEmpty("select 1 from fmtType where FName = ?", {QStringLiteral("inner")}));
+}
+
+// The waybill being edited lives in the connection's own temporary table,
+// which the editor's data set writes by its columns.
+TEST_P(DatabaseBackendTest, TheStagingTableShowsItsColumnsAndNumbersItsRow) {
+    TdmMain::PrepareDatabase();
+    const QList<SqlDialect::TableColumn> columns =
+        SqlDialect::tableColumns(connMain(), "expressList_Edit");
+    ASSERT_FALSE(columns.isEmpty());
+    EXPECT_EQ(columns.first().name.toLower(), "id");
+    EXPECT_EQ(columns.first().keyPosition, 1);
+    EXPECT_TRUE(ExecInsertSQL("insert into expressList_Edit default values").isValid());
 }
 
 TEST_P(DatabaseBackendTest, AStartOnAnUpToDateDatabaseChangesNothing) {
