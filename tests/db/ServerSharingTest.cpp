@@ -148,7 +148,9 @@ TEST_F(ServerSharingTest, TwoDesksSavingAtOnceNeverGetOneNumberTwice) {
     const QString deskADir = deskA.path(); // path() follows the latest program folder
     server->useForProgram();
     TdmMain::PrepareDatabase();
-    ExecSQL("insert into expressList(toName, FNo, shipType) values ('起始', '100000', 0)");
+    // Numbers are proposed per company, after its greatest one.
+    ExecSQL("insert into shipType(ID, shipName, isDefault) values (1, '顺丰', 1)");
+    ExecSQL("insert into expressList(toName, FNo, shipType) values ('起始', '100000', 1)");
     TdmMain::closeConnection();
     TempAppDir deskB;
     server->useForProgram();
