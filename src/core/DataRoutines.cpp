@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 
@@ -55,10 +56,7 @@ bool IsQueryEmpty(const QString& sql, const QVariantList& values) {
 bool TableExists(const QString& table) {
     if (!TdmMain::isOpen())
         return false;
-    QSqlQuery q = OpenQuery(QStringLiteral("select 1 from sqlite_master where type in "
-                                           "('table','view') and name = ? collate nocase"),
-                            {table.trimmed()});
-    return q.next();
+    return SqlDialect::storedTableNames(connMain()).contains(table.trimmed(), Qt::CaseInsensitive);
 }
 
 bool FieldExists(bool checkTable, const QString& table, const QString& column) {
@@ -66,9 +64,12 @@ bool FieldExists(bool checkTable, const QString& table, const QString& column) {
         return false;
     QSqlQuery q =
         OpenQuery(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+    // A server folds the names it was given unquoted, as the program gives
+    // them, to lower case.
+    const QString wanted = SqlDialect::isServer(connMain()) ? column.toLower() : column;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
-        if (rec.fieldName(i) == column)
+        if (rec.fieldName(i) == wanted)
             return true;
     return false;
 }

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/DataSetImpl.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/SqlExec.h"
 
 #include <QScopeGuard>
@@ -24,7 +25,7 @@ void DataSet::applyUpdates() {
     // changes go in together or not at all, the write lock taken first.
     const bool ownTransaction = !SqlDialect::inTransaction(db);
     if (ownTransaction)
-        SqlExec(db, SqlDialect::beginWriteSql());
+        SqlDialect::beginWrite(db);
     QVector<QPair<int, QVariant>> newKeys;
     {
         auto rollBack = qScopeGuard([&] {

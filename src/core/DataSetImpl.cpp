@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/SqlExec.h"
 
 #include <QSet>
@@ -56,6 +57,11 @@ bool sameStoredValue(const QVariant& a, const QVariant& b) {
 }
 
 QString quotedName(const QSqlDatabase& db, const QString& name) {
+    // A server's names are lower case (quoteIdentifier says why).
+    if (SqlDialect::isServer(db)) {
+        const SqlDialect::EngineOverride server(SqlDialect::Engine::Server);
+        return SqlDialect::quoteIdentifier(name);
+    }
     if (db.driver())
         return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
     QString n = name;

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 
 #include <QDateTime>
 #include <QList>
@@ -275,8 +276,9 @@ QString Parser::multiplicative() {
     while (op("*") || op("/")) {
         const QString o = take().text;
         const QString r = unary();
-        l = o == QLatin1String("*") ? QStringLiteral("(%1 * %2)").arg(l, r)
-                                    : QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(l, r);
+        l = o == QLatin1String("*")
+                ? QStringLiteral("(%1 * %2)").arg(l, r)
+                : QStringLiteral("(CAST(%1 AS %3) / %2)").arg(l, r, SqlDialect::floatType());
     }
     return l;
 }
@@ -312,6 +314,9 @@ QString Parser::primary() {
     case Token::Date:
         return dateLiteral(t.text);
     case Token::Name:
+        // A server knows no [name]: the same column in double quotes.
+        if (SqlDialect::currentEngine() == SqlDialect::Engine::Server)
+            return SqlDialect::quoteIdentifier(t.text.mid(1, t.text.size() - 2));
         return t.text;
     case Token::LParen: {
         const QString e = orExpr();

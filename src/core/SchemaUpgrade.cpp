@@ -5,6 +5,7 @@
 #include "core/DataRoutines.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/SqlSavepoint.h"
 #include "core/TdmMain.h"
 
@@ -16,13 +17,7 @@
 namespace {
 
 QStringList tableNames() {
-    QStringList names;
-    QSqlQuery q = OpenQuery(QStringLiteral(
-        "select name from sqlite_master where type in ('table','view') and name not like "
-        "'sqlite\\_%' escape '\\' order by rowid"));
-    while (q.next())
-        names.append(q.value(0).toString());
-    return names;
+    return SqlDialect::storedTableNames(connMain());
 }
 
 bool containsName(const QStringList& names, const QString& name) {
@@ -163,10 +158,7 @@ const IndexDef kIndexes[] = {
 
 // The indexes of kIndexes the database does not have yet.
 QList<const IndexDef*> missingIndexes() {
-    QStringList present;
-    QSqlQuery q = OpenQuery(QStringLiteral("select name from sqlite_master where type='index'"));
-    while (q.next())
-        present << q.value(0).toString();
+    const QStringList present = SqlDialect::indexNames(connMain());
     QList<const IndexDef*> missing;
     for (const IndexDef& index : kIndexes)
         if (!containsName(present, QString::fromLatin1(index.name)))
@@ -389,17 +381,25 @@ SchemaUpgrade::Steps SchemaUpgrade::PendingSteps() {
 }
 
 void SchemaUpgrade::ApplyDefinitions() {
-    if (!PendingSteps().isEmpty()) {
-        // One transaction: a refused statement leaves the tables as they
-        // were rather than half changed (and the many small changes need one
-        // sync). The steps are worked out again under its lock, since
-        // another program may have made them meanwhile.
-        SqlSavepoint transaction;
-        for (const Step& step : PendingSteps())
-            step();
-        transaction.commit();
-    }
+    ApplyTableChanges();
     CreateStagingTable();
+}
+
+void SchemaUpgrade::ApplyTableChanges() {
+    if (TablesUpToDate())
+        return;
+    // One transaction: a refused statement leaves the tables as they were
+    // rather than half changed (and the many small changes need one sync).
+    // The steps are worked out again under its lock, since another program
+    // may have made them meanwhile.
+    SqlSavepoint transaction;
+    for (const Step& step : PendingSteps())
+        step();
+    transaction.commit();
+}
+
+bool SchemaUpgrade::TablesUpToDate() {
+    return PendingSteps().isEmpty();
 }
 
 void SchemaUpgrade::CreateStagingTable() {
@@ -436,6 +436,13 @@ void SchemaUpgrade::TableSteps(const QString& table, const QString& definition,
 
 void SchemaUpgrade::AddColumn(const QString& table, const QString& item) {
     const SqlDialect::ColumnItem column = SqlDialect::parseColumn(item);
+    // A server can set a column's default after adding it, which keeps the
+    // rows already there at null without a rebuild.
+    if (SqlDialect::isServer(connMain()) && !column.defaultValue.isEmpty() && !column.notNull) {
+        for (const QString& sql : SqlDialect::addColumnWithLaterDefaultSql(table, column))
+            ExecSQL(sql);
+        return;
+    }
     // SQLite shows an added column's default in the rows that were there
     // before, and refuses a default such as the current date outright. Rows
     // that existed keep null in a new column (the fix-ups rely on that), so

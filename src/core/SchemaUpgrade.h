@@ -20,6 +20,12 @@ public:
     // columns and tables that no definition mentions any longer, then makes
     // the connection's staging table.
     static void ApplyDefinitions();
+    // The changes ApplyDefinitions makes to the stored tables, without the
+    // staging table: in the caller's transaction when one is open (a
+    // restore into a server, whose data and user columns change together).
+    static void ApplyTableChanges();
+    // True when the stored tables need no change.
+    static bool TablesUpToDate();
     // Makes the empty staging table of the connection (a temporary table of
     // its own, seen by no other program or window) from its definition line.
     static void CreateStagingTable();

@@ -1,6 +1,8 @@
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 
 #include "core/SqlExec.h"
+#include "core/TdmMain.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -10,8 +12,61 @@
 
 namespace SqlDialect {
 
+// The server's side of the functions below (SqlDialectServer.cpp).
+bool serverInTransaction(const QSqlDatabase& db);
+QList<TableColumn> serverTableColumns(const QSqlDatabase& db, const QString& table);
+QString serverDefaultSql(const QString& jetDefault);
+QString serverColumnSql(const ColumnItem& column, bool inlineKey);
+
+Engine engineOf(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::Server : Engine::Sqlite;
+}
+
+bool isServer(const QSqlDatabase& db) {
+    return engineOf(db) == Engine::Server;
+}
+
+QString floatType() {
+    return currentEngine() == Engine::Server ? QStringLiteral("DOUBLE PRECISION")
+                                             : QStringLiteral("REAL");
+}
+
+namespace {
+// -1 while no EngineOverride is in force, else the Engine it names.
+int g_engineOverride = -1;
+} // namespace
+
+EngineOverride::EngineOverride(Engine engine) : m_previous(g_engineOverride) {
+    g_engineOverride = int(engine);
+}
+
+EngineOverride::~EngineOverride() {
+    g_engineOverride = m_previous;
+}
+
+Engine currentEngine() {
+    if (g_engineOverride >= 0)
+        return Engine(g_engineOverride);
+    const QSqlDatabase db = connMain();
+    return db.isValid() ? engineOf(db) : Engine::Sqlite;
+}
+
 QString beginWriteSql() {
     return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+void beginWrite(const QSqlDatabase& db) {
+    if (!isServer(db)) {
+        SqlExec(db, beginWriteSql());
+        return;
+    }
+    SqlExec(db, QStringLiteral("BEGIN"));
+    try {
+        SqlExec(db, QStringLiteral("select pg_advisory_xact_lock(?)"), {WriteLockKey});
+    } catch (const AppError&) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 sqlite3* engineHandle(const QSqlDatabase& db) {
@@ -27,15 +82,24 @@ void setBusyWait(const QSqlDatabase& db, int ms) {
 }
 
 int fileVersion(const QSqlDatabase& db) {
+    if (isServer(db))
+        return 0;
     QSqlQuery version = SqlExec(db, QStringLiteral("PRAGMA user_version"));
     return version.next() ? version.value(0).toInt() : 0;
 }
 
 void setFileVersion(const QSqlDatabase& db, int version) {
+    if (isServer(db))
+        return;
     SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
 void renameTable(const QSqlDatabase& db, const QString& from, const QString& to) {
+    if (isServer(db)) {
+        SqlExec(db, QStringLiteral("alter table ") + quoteIdentifier(from) +
+                        QStringLiteral(" rename to ") + quoteIdentifier(to));
+        return;
+    }
     SqlExec(db, QStringLiteral("PRAGMA legacy_alter_table=ON"));
     // The engine's own setting comes back whether or not the rename went.
     const auto restore =
@@ -45,6 +109,8 @@ void renameTable(const QSqlDatabase& db, const QString& from, const QString& to)
 }
 
 bool inTransaction(const QSqlDatabase& db) {
+    if (isServer(db))
+        return serverInTransaction(db);
     sqlite3* handle = engineHandle(db);
     return handle && sqlite3_get_autocommit(handle) == 0;
 }
@@ -58,6 +124,8 @@ QString dateText(const QDate& d) {
 }
 
 QList<TableColumn> tableColumns(const QSqlDatabase& db, const QString& table) {
+    if (isServer(db))
+        return serverTableColumns(db, table);
     QList<TableColumn> columns;
     QSqlQuery info(db);
     if (!info.prepare(QStringLiteral("select name, type, pk from pragma_table_info(?)")))
@@ -215,9 +283,37 @@ bool isPlainIdentifier(const QString& name) {
 }
 
 QString quoteIdentifier(const QString& name) {
-    QString inner = name;
+    QString inner = currentEngine() == Engine::Server ? name.toLower() : name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QStringList storedTableNames(const QSqlDatabase& db) {
+    const QString sql =
+        isServer(db)
+            ? QStringLiteral(
+                  "select c.relname from pg_class c where c.relnamespace = "
+                  "cast(current_schema() as regnamespace) and c.relkind in ('r','v','p') "
+                  "order by c.oid")
+            : QStringLiteral("select name from sqlite_master where type in ('table','view') and "
+                             "name not like 'sqlite\\_%' escape '\\' order by rowid");
+    QStringList names;
+    QSqlQuery q = SqlExec(db, sql);
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+QStringList indexNames(const QSqlDatabase& db) {
+    const QString sql = isServer(db) ? QStringLiteral("select indexname from pg_indexes where "
+                                                      "schemaname = current_schema()")
+                                     : QStringLiteral("select name from sqlite_master where "
+                                                      "type='index'");
+    QStringList names;
+    QSqlQuery q = SqlExec(db, sql);
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
 }
 
 QStringList splitItems(const QString& definition) {
@@ -301,6 +397,8 @@ ColumnItem parseColumn(const QString& item) {
 
 QString defaultSql(const QString& jetDefault) {
     const QString d = jetDefault.trimmed();
+    if (currentEngine() == Engine::Server)
+        return serverDefaultSql(d);
     if (d == QLatin1String("\"\"") || d == QLatin1String("''"))
         return QStringLiteral("''");
     if (isNumber(d))
@@ -317,6 +415,8 @@ bool defaultNeedsRebuild(const ColumnItem& column) {
 }
 
 QString columnSql(const ColumnItem& c, bool inlineKey) {
+    if (currentEngine() == Engine::Server)
+        return serverColumnSql(c, inlineKey);
     QString sql = quoteIdentifier(c.name) + QLatin1Char(' ');
     bool text = false;
     if (c.type == QLatin1String("counter")) {
@@ -362,10 +462,14 @@ QString createTableSql(const QString& table, const QString& definition, bool tem
         }
     }
     // A Counter that is the whole key becomes SQLite's own auto-numbered key.
+    // So does an integer there on SQLite, by SQLite's rule (the rowid), which
+    // the staging table relies on: on a server it is numbered as well.
+    const bool server = currentEngine() == Engine::Server;
     QString inlineKeyColumn;
     if (key.size() == 1)
         for (const ColumnItem& c : columns)
-            if (c.type == QLatin1String("counter") &&
+            if ((c.type == QLatin1String("counter") ||
+                 (server && c.type == QLatin1String("integer"))) &&
                 c.name.compare(key[0], Qt::CaseInsensitive) == 0)
                 inlineKeyColumn = c.name;
     QStringList parts;

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/TdmMain.h"
 
 #include <QSqlError>
@@ -39,8 +40,33 @@ QString SqlErrorText(int engineCode, const QString& engineText) {
     }
 }
 
+namespace {
+
+// A server's refusal by its SQLSTATE class: what lies around the statement
+// is said in Chinese, a refused statement keeps the server's words.
+QString serverErrorText(const QString& state, const QString& engineText) {
+    const QString cls = state.left(2);
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") ||
+        state == QLatin1String("57014"))
+        return QStringLiteral("数据库正被另一台电脑或另一个程序使用（保存、导入或备份），"
+                              "请稍候再试。");
+    if (cls == QLatin1String("08") || cls == QLatin1String("57"))
+        return QStringLiteral("与数据库服务器的连接已断开，请检查网络和服务器后重新启动本软件。");
+    if (cls == QLatin1String("53"))
+        return QStringLiteral("数据库服务器的磁盘空间或内存不足，请联系管理服务器的人员。");
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("数据库用户没有这项操作的权限，请联系管理服务器的人员。");
+    return engineText.trimmed();
+}
+
+} // namespace
+
 QString SqlErrorText(const QSqlError& error) {
     const QString engine = error.databaseText().trimmed();
+    // SQLSTATE codes have five characters; SQLite's result codes at most four digits.
+    if (error.nativeErrorCode().size() == 5)
+        return serverErrorText(error.nativeErrorCode(),
+                               engine.isEmpty() ? error.text().trimmed() : engine);
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     return SqlErrorText(numeric ? code : SQLITE_ERROR,
@@ -50,6 +76,13 @@ QString SqlErrorText(const QSqlError& error) {
 QSqlQuery SqlExec(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // A server prepares only queries (not table changes, not BEGIN or
+    // COMMIT): a statement without values goes as it is.
+    if (values.isEmpty() && SqlDialect::isServer(db)) {
+        if (!q.exec(SqlDialect::statementText(sql)))
+            throw AppError(SqlErrorText(q.lastError()));
+        return q;
+    }
     if (!q.prepare(SqlDialect::statementText(sql)))
         throw AppError(SqlErrorText(q.lastError()));
     SqlDialect::bindAll(q, values);

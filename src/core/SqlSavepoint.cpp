@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 
@@ -24,7 +25,10 @@ SqlSavepoint::SqlSavepoint() : m_name(QStringLiteral("sp%1").arg(++g_depth)) {
     }
     m_outermost = !SqlDialect::inTransaction(connMain());
     auto notOpened = qScopeGuard([] { --g_depth; });
-    run(m_outermost ? SqlDialect::beginWriteSql() : QStringLiteral("SAVEPOINT ") + m_name);
+    if (m_outermost)
+        SqlDialect::beginWrite(connMain());
+    else
+        run(QStringLiteral("SAVEPOINT ") + m_name);
     notOpened.dismiss();
     m_open = true;
 }

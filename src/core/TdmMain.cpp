@@ -3,12 +3,16 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
+#include "core/DatabaseConfig.h"
 #include "core/JetFunctions.h"
 #include "core/Prompter.h"
 #include "core/SchemaUpgrade.h"
+#include "core/ServerConnection.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/SqlExec.h"
+#include "core/SqlSavepoint.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -80,8 +84,49 @@ void dropStaleJournal(const QSqlDatabase& db, const QString& fileName) {
 
 } // namespace
 
+namespace {
+
+// Whether the last connection to a server failed for want of the right
+// password, which start-up then asks for.
+bool g_passwordRefused = false;
+
+bool openServerConnection(const DatabaseConfig& config, QString* error) {
+    g_passwordRefused = false;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kConnectionName);
+        if (!db.isValid()) {
+            if (error)
+                *error = QStringLiteral("本机没有安装 PostgreSQL 数据库驱动（libqt6sql6-psql）。");
+        } else {
+            ServerConnection::Refusal refusal = ServerConnection::Refusal::None;
+            ok = ServerConnection::open(db, config, DbPassword, error, &refusal);
+            g_passwordRefused = refusal == ServerConnection::Refusal::Password;
+        }
+        if (!ok)
+            db.close();
+    }
+    if (!ok)
+        QSqlDatabase::removeDatabase(kConnectionName);
+    return ok;
+}
+
+} // namespace
+
+// With config/Database.ini naming a server, connMain is opened there (with
+// DbPassword when it is not empty) and `fileName` is not used.
 bool TdmMain::openConnection(const QString& fileName, QString* error) {
     closeConnection();
+    DatabaseConfig config;
+    try {
+        config = DatabaseConfig::read();
+    } catch (const AppError& e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    if (config.isServer())
+        return openServerConnection(config, error);
     bool ok = false;
     QString message;
     {
@@ -152,6 +197,9 @@ QString TdmMain::lockFileName(const QString& fileName) {
 bool TdmMain::CompactDatabase(const QString& fileName, const QString& password) {
     // SQLite files here carry no password; the argument stays for callers.
     Q_UNUSED(password);
+    // A server keeps its own tables tidy (autovacuum).
+    if (DatabaseConfig::serverConfigured())
+        return false;
     if (!QFileInfo::exists(fileName) || heldByAnotherProcess(lockFileName(fileName)))
         return false;
     // Compacted in place: VACUUM takes the database's exclusive lock before
@@ -187,6 +235,11 @@ std::function<void()>& newDatabaseHook() {
 }
 
 void upgradeSchema() {
+    if (SqlDialect::isServer(connMain())) {
+        SqlSavepoint transaction;
+        CreateServerJetFunctions(connMain());
+        transaction.commit();
+    }
     const bool isNew = !TableExists(QStringLiteral("fmtType"));
     SchemaUpgrade::BuildDefinitions();
     SchemaUpgrade::ApplyDefinitions();
@@ -227,7 +280,20 @@ bool TdmMain::DataModuleCreate(const std::function<void()>& beforeMessage) {
     }
 
     QString error;
-    if (!openConnection(DbFileName, &error)) {
+    bool opened = openConnection(DbFileName, &error);
+    // The password of a server's user is asked for here and kept in memory
+    // only, when libpq's password file has none for it.
+    while (!opened && g_passwordRefused) {
+        QString password;
+        if (!Prompter::current().getText(
+                QStringLiteral("连接数据库"),
+                QStringLiteral("请输入数据库用户“%1”的密码：").arg(DatabaseConfig::read().user),
+                password))
+            break;
+        DbPassword = password;
+        opened = openConnection(DbFileName, &error);
+    }
+    if (!opened) {
         if (beforeMessage)
             beforeMessage();
         Prompter::current().error(QStringLiteral("连接数据库失败，错误信息：\r") + error,

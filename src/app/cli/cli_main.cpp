@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/DataRoutines.h"
+#include "core/DatabaseConfig.h"
 #include "core/QtTranslations.h"
 #include "core/TdmMain.h"
 #include "printing/template/ExampleTemplate.h"
@@ -59,7 +60,7 @@ bool CliUseAppDir(QStringList& args, QTextStream& err) {
         err << problem << Qt::endl;
         return false;
     }
-    if (!QFile::exists(DbFileName)) {
+    if (!DatabaseConfig::serverConfigured() && !QFile::exists(DbFileName)) {
         err << "找不到数据库文件：" << DbFileName << Qt::endl;
         return false;
     }

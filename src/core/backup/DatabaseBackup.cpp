@@ -2,8 +2,11 @@
 
 #include "core/AppError.h"
 #include "core/AppPaths.h"
+#include "core/DatabaseConfig.h"
+#include "core/DatabaseCopy.h"
 #include "core/SchemaUpgrade.h"
 #include "core/SqlDialect.h"
+#include "core/SqlEngine.h"
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 #include "core/backup/FileReplacement.h"
@@ -97,6 +100,15 @@ QString DatabaseBackup::withArchiveSuffix(const QString& fileName) {
 }
 
 void DatabaseBackup::snapshotDatabase(const QString& target, int waitMs) {
+    // A server's data goes into the archive as an SQLite file too, taken in
+    // one read transaction, so the archive restores on a single PC as well.
+    if (DatabaseConfig::serverConfigured()) {
+        if (!TdmMain::isOpen())
+            TdmMain::PrepareDatabase();
+        if (!DatabaseCopy::toNewFile(target).countsAgree())
+            throw AppError(QStringLiteral("从数据库服务器复制数据时行数不一致，备份未完成。"));
+        return;
+    }
     SqliteFile::snapshot(SqlDialect::engineHandle(connMain()), DbFileName, target, waitMs);
 }
 
@@ -202,6 +214,11 @@ QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDate
     // the live one before its copy was taken.
     if (QFileInfo(restoredFile).size() == 0 || !checkDatabase(restoredFile).isEmpty())
         throw AppError(DamagedArchive);
+    if (DatabaseConfig::serverConfigured()) {
+        if (!TdmMain::isOpen())
+            TdmMain::PrepareDatabase();
+        return replaceServerData(restoredFile, now);
+    }
     const bool wasOpen = TdmMain::isOpen();
     TdmMain::closeConnection();
     const QString bak = unusedBakName(now);
@@ -227,6 +244,22 @@ QString DatabaseBackup::replaceDatabase(const QString& restoredFile, const QDate
         if (wasOpen && TdmMain::openConnection(DbFileName))
             SchemaUpgrade::CreateStagingTable();
         throw;
+    }
+    return bak;
+}
+
+QString DatabaseBackup::replaceServerData(const QString& restoredFile, const QDateTime& now) {
+    // The server's data as it was goes into a file beside the program
+    // first, as the single PC keeps its old database: the one way back.
+    const QString bak = unusedBakName(now);
+    try {
+        if (!DatabaseCopy::toNewFile(bak).countsAgree())
+            throw AppError(RestoreFailed);
+        if (!DatabaseCopy::replaceServerData(restoredFile).countsAgree())
+            throw AppError(RestoreFailed);
+    } catch (const AppError& e) {
+        throw AppError(e.text() == RestoreFailed ? e.text()
+                                                 : RestoreFailed + QLatin1Char('\n') + e.text());
     }
     return bak;
 }

@@ -73,8 +73,14 @@ public:
     // (changing nothing) or "无法完成数据恢复，请稍候再试！" (with the reason
     // when there is one) when a copy fails; the old database then stays in
     // place and the connection is opened again.
+    // On a server the data is replaced instead (replaceServerData).
     static QString replaceDatabase(const QString& restoredFile,
                                    const QDateTime& now = QDateTime::currentDateTime());
+    // The server's side of replaceDatabase: its data as it was is written
+    // into the .bak file as an SQLite database, then replaced by the
+    // restored file's in one transaction, which other desks see whole or
+    // not at all. Returns the .bak name.
+    static QString replaceServerData(const QString& restoredFile, const QDateTime& now);
 
     // Removes what a killed backup, restore or compaction left behind:
     // scratch folders under TmpDir no live process owns and, for the holder
