@@ -108,6 +108,8 @@ bool DialogPrompter::getText(const QString& caption, const QString& prompt, QStr
         line->setMinimumWidth(width - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
     // A box that can be resized gets the window manager's resize bar along
     // its bottom edge, an empty strip under the buttons: it keeps its size.
+    // The box makes its layout when first asked for its size.
+    dialog.sizeHint();
     if (QLayout* layout = dialog.layout())
         layout->setSizeConstraint(QLayout::SetFixedSize);
     if (dialog.exec() != QDialog::Accepted)

@@ -315,6 +315,11 @@ TEST(DesignController, AddingPastTheRowLimitSaysSoAndAddsNothing) {
     const std::function<void()> adds[] = {
         [&] { c.addElement(DesignController::NewKind::Label, QPoint(5, 5)); },
         [&] { c.addItemLabel(QStringLiteral("收件人")); },
+        [&] {
+            c.handle().Attach(c.tmpl().elements().front().id);
+            c.copy();
+            c.paste();
+        },
         [&] { c.edit("栏目", [](Template& m) { m.firstGrid()->columns.emplace_back(); }); },
     };
     for (const auto& add : adds) {
