@@ -334,7 +334,7 @@ TEST_F(StartTest, WeeklyCompactionFollowsTheLastDate) {
         EXPECT_EQ(QFileInfo(DbFileName).size() < before, c.compacts) << c.last.toStdString();
         EXPECT_EQ(ReadIniString(sysPar, "PARAM", "LastCompactDate"),
                   c.compacts ? now.toString("yyyy-MM-dd") : c.last);
-        EXPECT_EQ(tables().size(), 12);
+        EXPECT_EQ(tables().size(), 13);
         TdmMain::closeConnection();
     }
     EXPECT_TRUE(QDir(AppDir).entryList({"~SM*"}).isEmpty());
