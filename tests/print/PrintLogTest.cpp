@@ -164,3 +164,32 @@ TEST_F(PrintLog, UnprintedPrintsExactlyTheRest) {
     }
     EXPECT_EQ(waybillsOf(logRows()), (QList<int>{first, second, third}));
 }
+
+// The log stays with the database it was written in: the exchange file
+// carries the waybills without it, so another shop's copies count as not
+// yet printed there.
+TEST_F(PrintLog, TheExchangeFileLeavesTheLogBehind) {
+    ASSERT_EQ(print(out.filePath("a.pdf"), {"--all"}).exitCode, 0);
+    const QString file = out.filePath(QStringLiteral("交换.xml"));
+    const CliResult exported = RunCli(db.dir.path(), "export-xml", {file, "--all"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray text = xml.readAll();
+    for (const char* name : {"printLog", "PrintedTimes", "LastPrinted", "FTarget"})
+        EXPECT_FALSE(text.contains(name)) << name;
+
+    PrintDb other;
+    TdmMain::closeConnection();
+    const CliResult imported = RunCli(other.dir.path(), "import-xml", {file});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    TdmMain::PrepareDatabase();
+    other.storeTemplate(QStringLiteral("顺丰"), {QStringLiteral("单号")}, SmallPage());
+    TdmMain::closeConnection();
+    const QString pdf = out.filePath(QStringLiteral("there.pdf"));
+    const CliResult r =
+        RunCli(other.dir.path(), "print",
+               {"--template", "顺丰", "--all", "--unprinted", "--order", "number", "--pdf", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(numbersIn(PdfText(pdf)), (QStringList{"SF001", "SF002", "SF003"}));
+}
