@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -142,6 +143,9 @@ TEST(PrinterCalibration, ThePageCrossesAtTheTemplatesOrigin) {
     QImage image((paper * pxPerMm).toSize() - QSize(2 * corner.x(), 2 * corner.y()),
                  QImage::Format_RGB32);
     image.fill(Qt::white);
+    // A device of that resolution, as a printer is.
+    image.setDotsPerMeterX(int(std::lround(Dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
     {
         QPainter painter(&image);
         CalibrationPage::draw(painter, Dpi, corner, paper, origin, QStringLiteral("校准"));
@@ -161,5 +165,8 @@ TEST(PrinterCalibration, ThePageCrossesAtTheTemplatesOrigin) {
     // Beside a centimetre line of the grid, half way between two
     // millimetre lines, there is paper.
     EXPECT_FALSE(black(origin + QPointF(30.5, 40.5)));
+    // The numbers beside the cross are small: between "10" and "20" there
+    // is paper too.
+    EXPECT_FALSE(black(origin + QPointF(15.5, 2.5)));
     EXPECT_TRUE(black(origin + QPointF(30, 40.5)));
 }

@@ -32,21 +32,34 @@ void drawGrid(QPainter& p, QSizeF paper, QPointF origin) {
     }
 }
 
-// The distance from the cross every centimetre, along the cross's lines.
-void drawMarks(QPainter& p, QSizeF paper, QPointF origin) {
+// Text `heightMm` high in a box given in millimetres. The painter draws in
+// millimetres, where a font's point size would be scaled once more: the
+// text is drawn in device pixels at the box's place.
+void drawText(QPainter& p, const QRectF& boxMm, int flags, const QString& text, double heightMm) {
+    const QTransform toDevice = p.transform();
+    const double pxPerMm = toDevice.m11();
+    p.save();
+    p.resetTransform();
     QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(2.2 * 72 / 25.4); // 2.2 mm high numbers
+    font.setPixelSize(std::max(1, int(std::lround(heightMm * pxPerMm))));
     p.setFont(font);
     p.setPen(Qt::black);
+    p.drawText(toDevice.mapRect(boxMm), flags, text);
+    p.restore();
+}
+
+// The distance from the cross every centimetre, along the cross's lines.
+void drawMarks(QPainter& p, QSizeF paper, QPointF origin) {
+    constexpr double HeightMm = 2.2;
     for (int mm = int(std::ceil(-origin.x() / 10)) * 10; mm <= paper.width() - origin.x(); mm += 10)
         if (mm != 0)
-            p.drawText(QRectF(origin.x() + mm - 5, origin.y() + 0.5, 10, 3), Qt::AlignCenter,
-                       QString::number(mm));
+            drawText(p, QRectF(origin.x() + mm - 5, origin.y() + 0.5, 10, 3), Qt::AlignCenter,
+                     QString::number(mm), HeightMm);
     for (int mm = int(std::ceil(-origin.y() / 10)) * 10; mm <= paper.height() - origin.y();
          mm += 10)
         if (mm != 0)
-            p.drawText(QRectF(origin.x() + 0.5, origin.y() + mm - 1.5, 10, 3),
-                       Qt::AlignLeft | Qt::AlignVCenter, QString::number(mm));
+            drawText(p, QRectF(origin.x() + 0.5, origin.y() + mm - 1.5, 10, 3),
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::number(mm), HeightMm);
 }
 
 void drawCross(QPainter& p, QPointF origin) {
@@ -67,13 +80,10 @@ void CalibrationPage::draw(QPainter& painter, double dpi, QPointF printableCorne
     drawGrid(painter, paperMm, originMm);
     drawMarks(painter, paperMm, originMm);
     drawCross(painter, originMm);
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(3.0 * 72 / 25.4);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(originMm.x() + 20, originMm.y() + 20,
-                            std::max(20.0, paperMm.width() - originMm.x() - 30), 30),
-                     Qt::TextWordWrap, caption);
+    drawText(painter,
+             QRectF(originMm.x() + 20, originMm.y() + 20,
+                    std::max(20.0, paperMm.width() - originMm.x() - 30), 30),
+             Qt::TextWordWrap, caption, 3.0);
     painter.restore();
 }
 
