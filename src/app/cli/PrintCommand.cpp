@@ -74,7 +74,8 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
     output.pdfFile = CliTakeOption(args, QStringLiteral("--pdf"));
     output.printerName = CliTakeOption(args, QStringLiteral("--printer"));
     const QString offset = CliTakeOption(args, QStringLiteral("--offset"));
-    // Printing only reads: it never holds up another program's writing.
+    // Besides its print log a print writes nothing: the template keeps its
+    // margins, and another program's writing is never held up for long.
     output.storeFollowedMargins = false;
     if (!CliUseAppDir(args, err))
         return 1;

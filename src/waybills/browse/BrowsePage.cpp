@@ -290,8 +290,15 @@ void BrowsePage::openList() {
     ScrollPause pause(m_browse);
     m_browse.close();
     const SqlCondition which = listCondition();
-    m_browse.setSql(QStringLiteral("select ") +
-                        (m_editor.workingColumns() + WaybillPrintingLog::listColumns()).join(u',') +
+    // Beside the date, in sight without scrolling.
+    QStringList columns = m_editor.workingColumns();
+    qsizetype at = columns.size();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(QLatin1String("FDate"), Qt::CaseInsensitive) == 0)
+            at = i + 1;
+    for (const QString& column : WaybillPrintingLog::listColumns())
+        columns.insert(at++, column);
+    m_browse.setSql(QStringLiteral("select ") + columns.join(u',') +
                         QStringLiteral(" from expressList where 1=1 ") + which.text() +
                         BrowseFilter::order(),
                     which.values());
