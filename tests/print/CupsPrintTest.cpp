@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
@@ -80,6 +81,18 @@ QString waitForNewPdf(const QSet<QString>& before, int pages) {
     return found;
 }
 
+// The queues without a border name their files after the job's title
+// alone, so a job of one test would write over the file another test is
+// reading: the tests that print on them take turns (ctest runs them side
+// by side).
+std::unique_ptr<QLockFile> unlabelledQueues() {
+    auto lock = std::make_unique<QLockFile>(
+        QDir::temp().filePath(QStringLiteral("tovenmark-cups-unlabelled-queues.lock")));
+    lock->setStaleLockTime(0);
+    EXPECT_TRUE(lock->lock());
+    return lock;
+}
+
 } // namespace
 
 // A two-waybill job through the system's print queue (cups-pdf) arrives as
@@ -123,6 +136,7 @@ TEST(CupsPrint, AutomaticMarginsPrintWhereThePdfFileHasIt) {
         ASSERT_TRUE(TemplateJob::installedPrinters()().contains(queue))
             << "CUPS runs but has no queue " << queue.toStdString()
             << " (scripts/start-cups creates it)";
+    const auto lock = unlabelledQueues();
 
     PrintDb db;
     Template t;
@@ -208,6 +222,7 @@ TEST(CupsPrint, CalibrationMovesEveryLabelByItsMillimetres) {
         GTEST_SKIP() << "no CUPS scheduler reachable: run scripts/start-cups to test real printing";
     ASSERT_TRUE(TemplateJob::installedPrinters()().contains(NoMarginQueue))
         << "CUPS runs but has no queue " << NoMarginQueue.toStdString();
+    const auto lock = unlabelledQueues();
 
     PrintDb db;
     db.storeTemplate(
