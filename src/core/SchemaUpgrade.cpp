@@ -154,6 +154,7 @@ const IndexDef kIndexes[] = {
     {"expressList", "expressList_clientID", {"clientID"}},
     {"expressList", "expressList_FDate", {"FDate"}},
     {"expressDetail", "expressDetail_ListID", {"ListID"}},
+    {"printLog", "printLog_ListID", {"ListID"}},
 };
 
 // The indexes of kIndexes the database does not have yet.
@@ -274,6 +275,12 @@ QStringList SchemaUpgrade::FixedDefinitions() {
             "fieldCaption varchar(20) null default \"\",dataType varchar(50) null default \"\","
             "fieldType byte null default 0,expression varchar(255) null default \"\","
             "Primary Key(tableName,fieldName)"),
+        // The print log: a row per waybill (ListID) per job that reached a
+        // printer or a file (FTarget).
+        QStringLiteral("printLog=ID Counter not null,ListID integer null default 0,"
+                       "FTime DateTime null default Date(),FTemplate VarChar(50) null default \"\","
+                       "FTarget VarChar(255) null default \"\",FCopies integer null default 1,"
+                       "Primary Key(ID)"),
     };
 }
 

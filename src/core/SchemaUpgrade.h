@@ -41,7 +41,7 @@ public:
     // rewritten at once (restoring the default rules).
     static void InstallQuickWaySet(const QString& name, const QString& version = {});
 
-    // The twelve fixed definition lines.
+    // The fixed definition lines.
     static QStringList FixedDefinitions();
     // The definition stored in SchemaDefs under `table` (any case); empty when none.
     static QString Definition(const QString& table);

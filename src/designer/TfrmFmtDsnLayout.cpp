@@ -3,6 +3,7 @@
 #include "designer/TfrmFmtDsn.h"
 
 #include "designer/DesignSurface.h"
+#include "designer/PrinterCalibrationDialog.h"
 #include "designer/PropertyPanel.h"
 #include "designer/TRuler.h"
 #include "designer/TfrmImgBGHelp.h"
@@ -181,13 +182,19 @@ void TfrmFmtDsn::buildFileTools(QWidget* panelTool, QHBoxLayout* bar) {
     auto* spbSetPg = toolButton(panelTool, QStringLiteral("spbSetPg"), QStringLiteral("页面设置"),
                                 QStringLiteral("设置纸张大小、页边距、打印机等"));
     connect(spbSetPg, &QToolButton::clicked, this, &TfrmFmtDsn::spbSetPgClick);
+    auto* spbCalibrate =
+        toolButton(panelTool, QStringLiteral("spbCalibrate"), QStringLiteral("打印机校准"),
+                   QStringLiteral("每台打印机的进纸偏移，只用于打印到该打印机"));
+    connect(spbCalibrate, &QToolButton::clicked, this, [this] {
+        PrinterCalibrationDialog::open(this, m_ctl.tmpl().pageSettings.printerName, FFmtCode);
+    });
     auto* sbtnLoadImg =
         toolButton(panelTool, QStringLiteral("sbtnLoadImg"), QStringLiteral("背景图片"),
                    QStringLiteral("载入背景图片，图片分辨率必须是96DPI"));
     connect(sbtnLoadImg, &QToolButton::clicked, this, [this, sbtnLoadImg] {
         menuImageBG->popup(sbtnLoadImg->mapToGlobal(QPoint(0, sbtnLoadImg->height())));
     });
-    for (QToolButton* b : {spbClose, spbSave, spbPreview, spbSetPg, sbtnLoadImg})
+    for (QToolButton* b : {spbClose, spbSave, spbPreview, spbSetPg, spbCalibrate, sbtnLoadImg})
         bar->addWidget(b);
     // Kept out of sight: paper belongs in the page dialog, printing in the
     // waybill window.

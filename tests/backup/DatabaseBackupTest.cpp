@@ -8,13 +8,16 @@
 #include "core/backup/DatabaseBackup.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "waybills/logic/WaybillPrintingLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,6 +127,56 @@ TEST(DatabaseBackup, ArchiveHoldsTheLiveDatabaseAndTheNoteOnly) {
     ASSERT_FALSE(restored.isEmpty());
     EXPECT_EQ(names(restored), rows);
     EXPECT_EQ(DatabaseBackup::readNote(folder), QStringLiteral("说明：月底"));
+}
+
+// Every table of the program's database, with every row, as text by table.
+QMap<QString, QStringList> tableContents(QSqlDatabase db) {
+    QMap<QString, QStringList> contents;
+    QSqlQuery tables(db);
+    tables.exec(QStringLiteral("select name from sqlite_master where type='table' and name not "
+                               "like 'sqlite%'"));
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        QSqlQuery rows(db);
+        EXPECT_TRUE(rows.exec(QStringLiteral("select * from \"%1\" order by rowid").arg(table)));
+        QStringList& texts = contents[table.toLower()];
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i)
+                values << rows.value(i).toString();
+            texts << values.join(u'|');
+        }
+    }
+    return contents;
+}
+
+// The archive is the whole database: every table travels with its rows, the
+// print log among them.
+TEST(DatabaseBackup, EveryTableTravelsWithItsRows) {
+    TempAppDir app;
+    TdmMain::PrepareDatabase();
+    exec(QStringLiteral("insert into expressList(FNo,toName) values('SF001','张三')"));
+    exec(QStringLiteral("insert into expressList(FNo,toName) values('SF002','李四')"));
+    WaybillPrintingLog::record({1, 2}, QStringLiteral("顺丰"), QStringLiteral("HP-1020"), 1);
+    const QMap<QString, QStringList> live = tableContents(connMain());
+    ASSERT_EQ(live.value(QStringLiteral("printlog")).size(), 2);
+    const QString tvb = AppDir + QStringLiteral("all.tvb");
+    TBackupFile component;
+    ASSERT_TRUE(DatabaseBackup::backup(tvb, QStringLiteral("全部"), component, noWarning));
+    TdmMain::closeConnection();
+
+    const auto extracted = DatabaseBackup::extract(tvb, component);
+    ASSERT_TRUE(extracted);
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restored"));
+        db.setDatabaseName(DatabaseBackup::databaseIn(extracted->path()));
+        ASSERT_TRUE(db.open());
+        const QMap<QString, QStringList> restored = tableContents(db);
+        EXPECT_EQ(restored.keys(), live.keys());
+        for (auto it = live.begin(); it != live.end(); ++it)
+            EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("restored"));
 }
 
 TEST(DatabaseBackup, ReplaceKeepsTheOldDatabaseAsBak) {

@@ -61,15 +61,16 @@ protected:
 TEST_F(SchemaTest, EmptyDatabaseGetsTheFixedTablesAndStagingTable) {
     TdmMain::PrepareDatabase();
     const QStringList expected = {
-        "comsys",   "customField", "expressDetail",    "expressList",    "fmtType",  "fromInfo",
-        "pppgsets", "ppvchfmt",    "ppvchfmt_BarCode", "QuickWayDefine", "shipType", "toInfo"};
+        "comsys",         "customField", "expressDetail", "expressList",      "fmtType",
+        "fromInfo",       "pppgsets",    "ppvchfmt",      "ppvchfmt_BarCode", "printLog",
+        "QuickWayDefine", "shipType",    "toInfo"};
     EXPECT_EQ(tables(), expected);
     // The staging table is the connection's own, not stored in the file.
     EXPECT_EQ(
         scalar("select count(*) from sqlite_temp_master where name='expressList_Edit'").toInt(), 1);
     EXPECT_EQ(columns("expressList"), columns("expressList_Edit"));
     EXPECT_EQ(columns("expressList").size(), 23);
-    EXPECT_EQ(SchemaDefs.size(), 13);
+    EXPECT_EQ(SchemaDefs.size(), 14);
 
     // Counter keys number themselves; defaults of the definitions apply.
     ExecSQL("insert into expressList(FNo) values ('A1')");
@@ -333,7 +334,7 @@ TEST_F(StartTest, WeeklyCompactionFollowsTheLastDate) {
         EXPECT_EQ(QFileInfo(DbFileName).size() < before, c.compacts) << c.last.toStdString();
         EXPECT_EQ(ReadIniString(sysPar, "PARAM", "LastCompactDate"),
                   c.compacts ? now.toString("yyyy-MM-dd") : c.last);
-        EXPECT_EQ(tables().size(), 12);
+        EXPECT_EQ(tables().size(), 13);
         TdmMain::closeConnection();
     }
     EXPECT_TRUE(QDir(AppDir).entryList({"~SM*"}).isEmpty());

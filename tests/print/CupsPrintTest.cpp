@@ -2,6 +2,7 @@
 
 #include "core/TdmMain.h"
 #include "printing/print/PrintWithTemplate.h"
+#include "printing/print/PrinterCalibration.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/template/TemplateStore.h"
 #include "support/ScriptedPrompter.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
@@ -79,6 +81,18 @@ QString waitForNewPdf(const QSet<QString>& before, int pages) {
     return found;
 }
 
+// The queues without a border name their files after the job's title
+// alone, so a job of one test would write over the file another test is
+// reading: the tests that print on them take turns (ctest runs them side
+// by side).
+std::unique_ptr<QLockFile> unlabelledQueues() {
+    auto lock = std::make_unique<QLockFile>(
+        QDir::temp().filePath(QStringLiteral("tovenmark-cups-unlabelled-queues.lock")));
+    lock->setStaleLockTime(0);
+    EXPECT_TRUE(lock->lock());
+    return lock;
+}
+
 } // namespace
 
 // A two-waybill job through the system's print queue (cups-pdf) arrives as
@@ -122,6 +136,7 @@ TEST(CupsPrint, AutomaticMarginsPrintWhereThePdfFileHasIt) {
         ASSERT_TRUE(TemplateJob::installedPrinters()().contains(queue))
             << "CUPS runs but has no queue " << queue.toStdString()
             << " (scripts/start-cups creates it)";
+    const auto lock = unlabelledQueues();
 
     PrintDb db;
     Template t;
@@ -196,5 +211,62 @@ TEST(CupsPrint, AutomaticMarginsPrintWhereThePdfFileHasIt) {
         // The command line only reads the database: the template keeps its
         // margins whatever border the printer has.
         EXPECT_EQ(margins(), QPointF(0, 0));
+    }
+}
+
+// A printer's calibration moves every label of every page by exactly its
+// millimetres on the paper that comes out of the print service; a job's own
+// --offset takes its place.
+TEST(CupsPrint, CalibrationMovesEveryLabelByItsMillimetres) {
+    if (!schedulerRunning())
+        GTEST_SKIP() << "no CUPS scheduler reachable: run scripts/start-cups to test real printing";
+    ASSERT_TRUE(TemplateJob::installedPrinters()().contains(NoMarginQueue))
+        << "CUPS runs but has no queue " << NoMarginQueue.toStdString();
+    const auto lock = unlabelledQueues();
+
+    PrintDb db;
+    db.storeTemplate(
+        QStringLiteral("校准"),
+        {QStringLiteral("'TOP'"), QStringLiteral("单号"), QStringLiteral("收件人姓名")},
+        SmallPage());
+    // Three pages: the other print tests' jobs have one or two.
+    db.addWaybill("SF001", "2026-01-01", "张三");
+    db.addWaybill("SF002", "2026-01-02", "李四");
+    db.addWaybill("SF003", "2026-01-03", "王五");
+    TdmMain::closeConnection();
+    const auto printed = [&](const QStringList& extra) {
+        const QSet<QString> before = pdfsNow();
+        const CliResult r =
+            RunCli(db.dir.path(), "print",
+                   QStringList{"--template", "校准", "--all", "--printer", NoMarginQueue} + extra);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString pdf = waitForNewPdf(before, 3);
+        EXPECT_FALSE(pdf.isEmpty()) << "nothing arrived\n" << cupsState();
+        const QList<PdfWord> words = PdfLines(pdf);
+        QFile::remove(pdf);
+        return words;
+    };
+    const QList<PdfWord> plain = printed({});
+    ASSERT_EQ(plain.size(), 9);
+
+    ASSERT_TRUE(PrinterCalibration::store(NoMarginQueue, QString(), PrintOffset{20, 10}));
+    const struct {
+        QStringList args;
+        QPointF movedMm;
+    } cases[] = {{{}, {2.0, 1.0}}, {{"--offset", "-1.5,0.5"}, {-1.5, 0.5}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QList<PdfWord> moved = printed(c.args);
+        ASSERT_EQ(moved.size(), plain.size());
+        // Matched by right edges and middles: the print service's PDF keeps
+        // the glyphs but not every character, and gives its font taller boxes.
+        for (qsizetype i = 0; i < moved.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(moved[i].page, plain[i].page);
+            EXPECT_NEAR((moved[i].box.right() - plain[i].box.right()) * MmPerPoint, c.movedMm.x(),
+                        0.1);
+            EXPECT_NEAR((moved[i].box.center().y() - plain[i].box.center().y()) * MmPerPoint,
+                        c.movedMm.y(), 0.1);
+        }
     }
 }

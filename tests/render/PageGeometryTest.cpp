@@ -85,4 +85,46 @@ TEST(PageGeometry, MarginsAreMeasuredFromThePaperEdge) {
     }
 }
 
+// A printer's calibration moves the whole template, every copy slot with
+// it, by its millimetres at every resolution; it is no border, so automatic
+// margins write nothing back because of it.
+TEST(PageGeometry, CalibrationMovesEveryCopyByItsMillimetres) {
+    const struct {
+        QPointF shiftMm;
+        bool autoMargin;
+    } cases[] = {{{2.0, 1.0}, true}, {{-1.5, 0.3}, false}, {{0, -2.4}, true}};
+    for (const auto& c : cases)
+        for (int dpi : {96, 300, 600}) {
+            SCOPED_TRACE(testing::Message() << c.shiftMm.x() << "," << c.shiftMm.y() << " mm at "
+                                            << dpi << " dpi, auto " << c.autoMargin);
+            const QSize page(int(100 / 25.4 * dpi), int(150 / 25.4 * dpi));
+            const auto geometry = [&](QPointF shift, QList<MarginWriteBack>& written) {
+                TfrmVchFmt form;
+                form.FMgnLeft = 4;
+                form.FMgnTop = 3;
+                form.FPagePerLeaf = 2;
+                TPrintDBGridEh printer(form);
+                printer.onMarginsWriteBack = [&](const MarginWriteBack& w) { written << w; };
+                printer.LoadPageParams(c.autoMargin);
+                PrintTarget target;
+                target.dpiX = target.dpiY = dpi;
+                target.pageSize = page;
+                target.printableSize = page;
+                target.shiftMm = shift;
+                printer.SetupPage(target);
+                return std::tuple(printer.pageRect(), printer.slotTop(), printer.slotBottom());
+            };
+            QList<MarginWriteBack> plainWrites, shiftedWrites;
+            const auto [plain, plainTop, plainBottom] = geometry({}, plainWrites);
+            const auto [moved, movedTop, movedBottom] = geometry(c.shiftMm, shiftedWrites);
+            const double px = 25.4 / dpi;
+            EXPECT_NEAR((moved.left() - plain.left()) * px, c.shiftMm.x(), px / 2 + 1e-9);
+            EXPECT_NEAR((moved.top() - plain.top()) * px, c.shiftMm.y(), px / 2 + 1e-9);
+            EXPECT_EQ(moved.size(), plain.size());
+            EXPECT_EQ(movedTop - plainTop, moved.top() - plain.top());
+            EXPECT_EQ(movedBottom - plainBottom, moved.top() - plain.top());
+            EXPECT_EQ(shiftedWrites.size(), plainWrites.size());
+        }
+}
+
 } // namespace

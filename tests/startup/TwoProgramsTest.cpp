@@ -162,7 +162,6 @@ TEST_F(TwoPrograms, ReadingCommandsNeitherWriteNorWaitForAWriter) {
     ASSERT_TRUE(writer.exec(QStringLiteral("begin immediate")));
     ASSERT_TRUE(writer.exec(QStringLiteral("insert into comsys(ParName) values('held')")));
     const QString commands[] = {
-        QStringLiteral("print --template 示例面单 --all --pdf %1/a.pdf").arg(out.path()),
         QStringLiteral("export-xml %1/a.xml --all").arg(out.path()),
         QStringLiteral("export-template 示例面单 %1/a").arg(out.path()),
     };
@@ -172,6 +171,26 @@ TEST_F(TwoPrograms, ReadingCommandsNeitherWriteNorWaitForAWriter) {
     }
     ASSERT_TRUE(writer.exec(QStringLiteral("rollback")));
     EXPECT_EQ(digest(DbFileName), before);
+}
+
+// A print writes its print log: started while another program holds the
+// database, it waits for that program to let go and then logs its waybill.
+TEST_F(TwoPrograms, APrintWaitsForAWriterToLogItsWaybills) {
+    OtherProgram writer(DbFileName);
+    ASSERT_TRUE(writer.exec(QStringLiteral("begin immediate")));
+    ASSERT_TRUE(writer.exec(QStringLiteral("insert into comsys(ParName) values('held')")));
+    QProcess print;
+    print.start(CliPath(),
+                {QStringLiteral("print"), QStringLiteral("--template"), QStringLiteral("示例面单"),
+                 QStringLiteral("--all"), QStringLiteral("--pdf"),
+                 out.filePath(QStringLiteral("a.pdf")), QStringLiteral("--app-dir"), app.path()});
+    ASSERT_TRUE(print.waitForStarted(kWaitMs));
+    QThread::msleep(1500);
+    ASSERT_TRUE(writer.exec(QStringLiteral("commit")));
+    ASSERT_TRUE(print.waitForFinished(kWaitMs));
+    EXPECT_EQ(print.exitCode(), 0) << print.readAllStandardError().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from printLog")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from comsys where ParName='held'")), 1);
 }
 
 // A backup started while another program holds the database waits for it to

@@ -424,3 +424,64 @@ TEST_F(BrowsePageTest, ExchangeEntriesCarryTheListedWaybills) {
 }
 
 } // namespace
+
+// The list shows which waybills a job reached a printer or file with, and
+// when last; it filters on them, and the batch can leave printed ones out.
+TEST_F(BrowsePageTest, PrintedMarksFilterAndOnlyUnprintedBatch) {
+    const QList<TemplateEntry> templates = TemplateStore::list();
+    ASSERT_FALSE(templates.isEmpty());
+    QTemporaryDir out;
+    BrowsePage::Output.pdfFile = out.filePath("batch.pdf");
+    open();
+    ASSERT_EQ(shown("单号"), (QStringList{"SF0003", "YT0001", "SF0005", "SF0002"}));
+    EXPECT_EQ(shown("已打印"), QStringList(4, QString()));
+    EXPECT_EQ(shown("最后打印时间"), QStringList(4, QString()));
+
+    const auto batch = [&](int pages) {
+        SCOPED_TRACE(pages);
+        QFile::remove(BrowsePage::Output.pdfFile);
+        page->printBatch(templates[0].id);
+        if (pages == 0)
+            EXPECT_FALSE(QFile::exists(BrowsePage::Output.pdfFile));
+        else
+            EXPECT_EQ(PdfText(BrowsePage::Output.pdfFile).count(u'\f'), pages);
+    };
+    find<QCheckBox>("chkOnlyPrintSelected")->setChecked(true);
+    select({1, 3});
+    batch(2);
+    EXPECT_EQ(shown("已打印"), (QStringList{"", "√", "", "√"}));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    for (int row : {1, 3})
+        EXPECT_TRUE(shown("最后打印时间")[row].startsWith(today))
+            << shown("最后打印时间")[row].toStdString();
+
+    auto* printed = find<QComboBox>("comBoxPrinted");
+    const struct {
+        const char* choice;
+        QStringList numbers;
+    } filters[] = {{"未打印", {"SF0003", "SF0005"}},
+                   {"已打印", {"YT0001", "SF0002"}},
+                   {"全部单据", {"SF0003", "YT0001", "SF0005", "SF0002"}}};
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.choice);
+        printed->setCurrentIndex(printed->findText(QString::fromUtf8(f.choice)));
+        EXPECT_EQ(shown("单号"), f.numbers);
+        EXPECT_EQ(conditions().contains(QStringLiteral("打印状态=") + QString::fromUtf8(f.choice)),
+                  printed->currentIndex() > 0);
+    }
+
+    // Only the unprinted of the whole list, then nothing left to print.
+    find<QCheckBox>("chkOnlyPrintSelected")->setChecked(false);
+    find<QCheckBox>("chkOnlyUnprinted")->setChecked(true);
+    batch(2);
+    EXPECT_EQ(shown("已打印"), QStringList(4, "√"));
+    batch(0);
+    EXPECT_EQ(prompts->texts().last(), "所选单据都已打印过。");
+
+    // A waybill printed again says how often.
+    find<QCheckBox>("chkOnlyUnprinted")->setChecked(false);
+    find<QCheckBox>("chkOnlyPrintSelected")->setChecked(true);
+    select({0});
+    batch(1);
+    EXPECT_EQ(shown("已打印"), (QStringList{"√ 2次", "√", "√", "√"}));
+}

@@ -8,10 +8,12 @@
 #include "core/SqlExec.h"
 #include "core/TdmMain.h"
 #include "printing/print/PrintWithTemplate.h"
+#include "printing/print/PrinterCalibration.h"
 #include "printing/print/TemplateJob.h"
 #include "printing/render/PrintFonts.h"
 #include "printing/template/TemplateStore.h"
 #include "waybills/logic/WaybillPrinting.h"
+#include "waybills/logic/WaybillPrintingLog.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -19,8 +21,9 @@
 
 namespace {
 
-const char* const Usage = "print --template 模板名称 (--ids 1,2,3 | --all) [--order shown|number] "
-                          "(--pdf 文件 | --printer 打印机) [--app-dir 程序目录]";
+const char* const Usage =
+    "print --template 模板名称 (--ids 1,2,3 | --all) [--unprinted] [--order shown|number] "
+    "(--pdf 文件 | --printer 打印机) [--offset X,Y] [--app-dir 程序目录]";
 
 // A mistyped ID must not pass unnoticed among the waybills that do print.
 void warnOfMissing(const QVariantList& ids, const SqlCondition& which, QTextStream& err) {
@@ -34,15 +37,45 @@ void warnOfMissing(const QVariantList& ids, const SqlCondition& which, QTextStre
     }
 }
 
+// Prints the waybills of `ids` (all when empty), only those without a row
+// in the print log when `unprinted`.
+int printChosen(int templateId, const QVariantList& ids, bool unprinted, bool byNumber,
+                const PrintOutput& output, QTextStream& out, QTextStream& err) {
+    SqlCondition which;
+    if (!ids.isEmpty()) {
+        which = WaybillPrinting::idsCondition(ids);
+        warnOfMissing(ids, which, err);
+    }
+    if (unprinted) {
+        which += WaybillPrintingLog::unprinted();
+        // Everything already printed is what a shop hopes for, not a fault.
+        if (IsQueryEmpty(QStringLiteral("select 1 from expressList where 1=1 ") + which.text(),
+                         which.values())) {
+            out << "没有未打印的运单" << Qt::endl;
+            return 0;
+        }
+    }
+    int count = 0;
+    if (!WaybillPrinting::printStored(templateId, which, byNumber, output, &count))
+        return 1;
+    out << "已打印" << count << "张运单到" << (output.toPdf() ? output.pdfFile : output.printerName)
+        << Qt::endl;
+    return 0;
+}
+
 int run(QStringList args, QTextStream& out, QTextStream& err) {
     const QString templateName = CliTakeOption(args, QStringLiteral("--template"));
     const QString idList = CliTakeOption(args, QStringLiteral("--ids"));
     const bool all = CliTakeFlag(args, QStringLiteral("--all"));
+    // Only the waybills the print log has no row of.
+    const bool unprinted = CliTakeFlag(args, QStringLiteral("--unprinted"));
     const QString order = CliTakeOption(args, QStringLiteral("--order"));
     PrintOutput output;
     output.pdfFile = CliTakeOption(args, QStringLiteral("--pdf"));
     output.printerName = CliTakeOption(args, QStringLiteral("--printer"));
-    // Printing only reads: it never holds up another program's writing.
+    const QString offset = CliTakeOption(args, QStringLiteral("--offset"));
+    // Besides its print log a print writes nothing: the template keeps its
+    // margins, and another program's writing is never held up for long.
     output.storeFollowedMargins = false;
     if (!CliUseAppDir(args, err))
         return 1;
@@ -61,6 +94,12 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         return usage(QStringLiteral("请给出 --pdf 或 --printer 两者之一"));
     if (!order.isEmpty() && order != QLatin1String("shown") && order != QLatin1String("number"))
         return usage(QStringLiteral("--order 只能是 shown 或 number"));
+    if (!offset.isEmpty()) {
+        output.offset = PrinterCalibration::parseMm(offset);
+        if (!output.offset)
+            return usage(QStringLiteral("--offset 应为以毫米计的两个数，如 2.0,-1.5（各在±%1以内）")
+                             .arg(PrinterCalibration::MaxMm));
+    }
 
     QVariantList ids;
     if (!all) {
@@ -86,18 +125,8 @@ int run(QStringList args, QTextStream& out, QTextStream& err) {
         return 1;
     }
 
-    SqlCondition which;
-    if (!all) {
-        which = WaybillPrinting::idsCondition(ids);
-        warnOfMissing(ids, which, err);
-    }
-    int count = 0;
-    if (!WaybillPrinting::printStored(templateId, which, order == QLatin1String("number"), output,
-                                      &count))
-        return 1;
-    out << "已打印" << count << "张运单到" << (output.toPdf() ? output.pdfFile : output.printerName)
-        << Qt::endl;
-    return 0;
+    return printChosen(templateId, all ? QVariantList() : ids, unprinted,
+                       order == QLatin1String("number"), output, out, err);
 }
 
 const CliCommand printCommand("print", Usage,

@@ -78,16 +78,20 @@ void checkPrintable(PrintMode mode, const DataSet* dataSet, const QString& itemV
 
 bool PrintWithTemplate(const QString& code, PrintMode mode, DataSet* dataSet,
                        const QString& groupField, const QString& itemValues,
-                       const PrintOutput& output) {
+                       const PrintOutput& output, QString* reached) {
     checkPrintable(mode, dataSet, itemValues);
     TSupComm comm(output);
     WaitCursor wait;
     BookmarkKeeper keeper(dataSet);
-    return comm.RunTemplate(code, PrintUserOrg(), itemValues, dataSet, 1, mode, groupField);
+    const bool done =
+        comm.RunTemplate(code, PrintUserOrg(), itemValues, dataSet, 1, mode, groupField);
+    if (reached)
+        *reached = comm.lastTarget();
+    return done;
 }
 
 bool PrintWithTemplate(const QString& code, PrintMode mode, const PrintParts& parts,
-                       const QString& groupField, const PrintOutput& output) {
+                       const QString& groupField, const PrintOutput& output, QString* reached) {
     PrintPart first;
     if (!parts(first))
         return false;
@@ -95,6 +99,9 @@ bool PrintWithTemplate(const QString& code, PrintMode mode, const PrintParts& pa
     TSupComm comm(output);
     comm.setNextPart(parts);
     WaitCursor wait;
-    return comm.RunTemplate(code, PrintUserOrg(), first.itemValues, first.dataSet, 1, mode,
-                            groupField);
+    const bool done = comm.RunTemplate(code, PrintUserOrg(), first.itemValues, first.dataSet, 1,
+                                       mode, groupField);
+    if (reached)
+        *reached = comm.lastTarget();
+    return done;
 }

@@ -15,10 +15,11 @@ class DataSet;
 // "请先保存数据后再打印或预览！" while the data set is being edited,
 // "当前没有任何数据，不能打印或预览！" when it is empty and no variables are
 // given. The data set is back on its current record afterwards.
-// Returns true when the job ran to its end.
+// Returns true when the job ran to its end; `reached` then receives where a
+// print went: the printer's name or the PDF file (blank for a preview).
 bool PrintWithTemplate(const QString& code, PrintMode mode, DataSet* dataSet,
                        const QString& groupField, const QString& itemValues,
-                       const PrintOutput& output = {});
+                       const PrintOutput& output = {}, QString* reached = nullptr);
 
 // One part of a job that prints several records each the way a print of it
 // alone would (a waybill with its goods lines): its data set and its print
@@ -34,7 +35,8 @@ using PrintParts = std::function<bool(PrintPart&)>;
 // PrintWithTemplate over the parts `parts` hands out, in one job. The
 // refusals are those of the first part. False when there is no part.
 bool PrintWithTemplate(const QString& code, PrintMode mode, const PrintParts& parts,
-                       const QString& groupField, const PrintOutput& output = {});
+                       const QString& groupField, const PrintOutput& output = {},
+                       QString* reached = nullptr);
 
 // The organisation text ("软件使用单位") handed to every print job.
 void SetPrintUserOrg(const QString& userOrg);

@@ -90,5 +90,7 @@ bool TSupComm::RunTemplate(const QString& code, const QString& userOrg, const QS
     const bool done = mode == PrintMode::Preview ? job.PreviewTemplate(copies, groupField)
                                                  : job.PrintTemplate(copies, groupField);
     m_copiesPrinted = job.copiesPrinted();
+    if (mode == PrintMode::Print)
+        m_lastTarget = job.target();
     return done;
 }

@@ -24,6 +24,9 @@ public:
 
     // Template copies placed by the last print or preview.
     int copiesPrinted() const { return m_copiesPrinted; }
+    // Where the last print went: the printer's name or the PDF file; blank
+    // after a preview or a design run.
+    const QString& lastTarget() const { return m_lastTarget; }
 
     // Further parts of the next print or preview after the data set and
     // print variables RunTemplate is given (PrintParts).
@@ -33,4 +36,5 @@ private:
     PrintOutput m_output;
     std::function<bool(PrintPart&)> m_nextPart;
     int m_copiesPrinted = 0;
+    QString m_lastTarget;
 };

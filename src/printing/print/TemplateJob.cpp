@@ -6,6 +6,7 @@
 #include "core/FileWriteError.h"
 #include "core/Prompter.h"
 #include "printing/print/PrintPreview.h"
+#include "printing/print/PrinterCalibration.h"
 #include "printing/render/TPrintDBGridEh.h"
 #include "printing/render/TfrmVchFmt.h"
 #include "printing/template/Template.h"
@@ -41,7 +42,7 @@ struct ActiveJob {
     ActiveJob& operator=(const ActiveJob&) = delete;
 };
 
-PrintTarget targetFor(QPagedPaintDevice& device, int resolution) {
+PrintTarget targetFor(QPagedPaintDevice& device, int resolution, QPointF shiftMm) {
     const QPageLayout layout = device.pageLayout();
     const QRect full = layout.fullRectPixels(resolution);
     const QRect paint = layout.paintRectPixels(resolution);
@@ -52,6 +53,7 @@ PrintTarget targetFor(QPagedPaintDevice& device, int resolution) {
     t.printableSize = paint.size();
     t.printableOffset = paint.topLeft() - full.topLeft();
     t.newPage = [&device] { device.newPage(); };
+    t.shiftMm = shiftMm;
     return t;
 }
 
@@ -163,8 +165,15 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
         return false;
     printer.setDocName(JobTitle);
     printer.setCopyCount(std::max(1, copies));
-    return paint(printer, printer.resolution(),
-                 m_output.toPdf() ? m_output.pdfFile : printer.printerName(), groupField);
+    // The calibration belongs to the printer the pages reach; a file is
+    // moved only by a correction given for the job.
+    const PrintOffset shift =
+        m_output.offset    ? *m_output.offset
+        : m_output.toPdf() ? PrintOffset{}
+                           : PrinterCalibration::offsetFor(printer.printerName(), m_form.FFmtCode);
+    m_shiftMm = shift.mm();
+    m_target = m_output.toPdf() ? m_output.pdfFile : printer.printerName();
+    return paint(printer, printer.resolution(), m_target, groupField);
 }
 
 // The PDF file is written without a QPrinter: setting one up loads the
@@ -173,6 +182,8 @@ bool TemplateJob::RunJob(QPrinter& printer, int copies, const QString& groupFiel
 // drawing its first pages. Copies are a print service's matter; a PDF holds
 // each page once either way.
 bool TemplateJob::writePdf(const QString& groupField) {
+    m_shiftMm = m_output.offset.value_or(PrintOffset{}).mm();
+    m_target = m_output.pdfFile;
     return writePdfFile(m_output.pdfFile, groupField, [&](QPdfWriter& writer) {
         return prepare(false, m_form.FFmtCode, [&](const TemplatePageSettings& settings) {
             applyPdfPaper(writer, settings);
@@ -232,7 +243,7 @@ bool TemplateJob::render(QPainter& painter, QPagedPaintDevice& device, int resol
                          const QString& groupField) {
     ActiveJob active;
     try {
-        PrintTarget target = targetFor(device, resolution);
+        PrintTarget target = targetFor(device, resolution, m_shiftMm);
         TPrintDBGridEh grid(m_form);
         if (m_writeMargins)
             grid.onMarginsWriteBack = [this](const MarginWriteBack& changes) {
@@ -306,7 +317,7 @@ QString elementName(const TemplateElement& e) {
 } // namespace
 
 bool TemplateJob::confirmPaperFits(QPagedPaintDevice& device, int resolution) {
-    const PrintTarget target = targetFor(device, resolution);
+    const PrintTarget target = targetFor(device, resolution, m_shiftMm);
     TPrintDBGridEh geometry(m_form);
     geometry.LoadPageParams(m_autoMargin);
     if (geometry.SetupPage(target))

@@ -2,6 +2,7 @@
 
 #include "printing/print/PrintOutput.h"
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -50,6 +51,8 @@ public:
 
     // Template copies placed by the last job.
     int copiesPrinted() const { return m_copiesPrinted; }
+    // Where the pages of the last print went: the printer's name or the file.
+    const QString& target() const { return m_target; }
 
     // Called after the form's records are printed: loads the form with the
     // next part of the job and returns true, which prints it from a new
@@ -95,5 +98,8 @@ private:
     bool m_autoMargin = true;
     // Whether margins the job found are written back into the template.
     bool m_writeMargins = true;
+    // The calibration this job moves its pages by (none for a preview).
+    QPointF m_shiftMm;
+    QString m_target;
     std::function<bool()> m_nextPart;
 };

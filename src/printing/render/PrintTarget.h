@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <functional>
 #include <optional>
@@ -16,6 +17,10 @@ struct PrintTarget {
     // Offset of the printable area on the page when the device reports it;
     // without it the unprintable border is taken as equal on both sides.
     std::optional<QPoint> printableOffset;
+    // The printer's calibration in millimetres, right and down: everything
+    // the template places moves by it, so a form lands where the designer
+    // shows it on a printer that feeds the paper a little off.
+    QPointF shiftMm;
     // Ends the current page and starts the next one on the device.
     std::function<void()> newPage;
 

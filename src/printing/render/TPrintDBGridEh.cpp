@@ -65,7 +65,9 @@ bool TPrintDBGridEh::SetupPage(const PrintTarget& target) {
     const int top = margin(m_params.topMargin, m_dpiY) - m_offset.y();
     const int right = m_offset.x() + printW - roundHalfUp(m_dpiX * m_params.rightMargin / 2.54);
     const int bottom = m_offset.y() + printH - roundHalfUp(m_dpiY * m_params.bottomMargin / 2.54);
-    m_pageRect = QRect(QPoint(left, top), QPoint(right, bottom));
+    m_pageRect = QRect(QPoint(left, top), QPoint(right, bottom))
+                     .translated(roundHalfUp(target.shiftMm.x() * m_dpiX / 25.4),
+                                 roundHalfUp(target.shiftMm.y() * m_dpiY / 25.4));
     m_lineWidth = std::max(1, roundHalfUp((m_dpiX + m_dpiY) / 200.0));
 
     bool changed = false;

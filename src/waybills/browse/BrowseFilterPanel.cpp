@@ -2,6 +2,7 @@
 
 #include "core/ShowAppException.h"
 #include "waybills/logic/WaybillEditor.h"
+#include "waybills/logic/WaybillPrintingLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,6 +93,16 @@ BrowseFilterPanel::BrowseFilterPanel(BrowseFilter& filter, WaybillEditor& editor
     chkShowFormInf->setObjectName(QStringLiteral("chkShowFormInf"));
     connect(chkShowFormInf, &QCheckBox::clicked, this, [this] { emit senderColumnsToggled(); });
     buttons->addWidget(chkShowFormInf);
+    comBoxPrinted = new QComboBox(panel);
+    comBoxPrinted->setObjectName(QStringLiteral("comBoxPrinted"));
+    comBoxPrinted->addItems(
+        {QStringLiteral("全部单据"), QStringLiteral("已打印"), QStringLiteral("未打印")});
+    comBoxPrinted->setToolTip(QStringLiteral("按打印记录过滤"));
+    connect(comBoxPrinted, &QComboBox::currentIndexChanged, this, [this] {
+        showConditions();
+        emit filterChanged();
+    });
+    buttons->addWidget(comBoxPrinted);
     buttons->addStretch(1);
     left->addLayout(buttons, 2, 0, 1, 2);
     left->setColumnStretch(1, 1);
@@ -170,6 +181,17 @@ void BrowseFilterPanel::setShowsSenders(bool shown) {
     chkShowFormInf->setChecked(shown);
 }
 
+SqlCondition BrowseFilterPanel::printedCondition() const {
+    switch (comBoxPrinted->currentIndex()) {
+    case 1:
+        return WaybillPrintingLog::printed();
+    case 2:
+        return WaybillPrintingLog::unprinted();
+    default:
+        return {};
+    }
+}
+
 bool BrowseFilterPanel::addEnabled() const {
     return btnAddFilter->isEnabled();
 }
@@ -194,6 +216,9 @@ void BrowseFilterPanel::showConditions() {
     valListFilter->clear();
     for (const BrowseFilter::Condition& c : m_filter.conditions())
         valListFilter->addTopLevelItem(new QTreeWidgetItem({c.caption, c.value}));
+    if (comBoxPrinted->currentIndex() > 0)
+        valListFilter->addTopLevelItem(
+            new QTreeWidgetItem({QStringLiteral("打印状态"), comBoxPrinted->currentText()}));
 }
 
 void BrowseFilterPanel::comBoxFilterChange() {
@@ -278,6 +303,7 @@ void BrowseFilterPanel::btnAddFilterClick() {
 
 void BrowseFilterPanel::btnClearFilterClick() {
     m_filter.clear();
+    showAllPrinted();
     showConditions();
     emit filterChanged();
     if (comBoxFilter->currentData().toString().compare(QLatin1String("FDate"),
@@ -294,6 +320,7 @@ void BrowseFilterPanel::btnClearFilterClick() {
 void BrowseFilterPanel::btnReFilterClick() {
     const QDate today = QDate::currentDate();
     const QDate start = m_filter.reset(today);
+    showAllPrinted();
     {
         const QSignalBlocker a(dtStart), b(dtEnd);
         dtStart->setDate(start);
@@ -310,4 +337,9 @@ void BrowseFilterPanel::btnReFilterClick() {
     }
     btnClearFilter->setEnabled(true);
     btnReFilter->setEnabled(false);
+}
+
+void BrowseFilterPanel::showAllPrinted() {
+    const QSignalBlocker quiet(comBoxPrinted);
+    comBoxPrinted->setCurrentIndex(0);
 }

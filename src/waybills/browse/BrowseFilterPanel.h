@@ -16,8 +16,8 @@ class WaybillEditor;
 
 // The filter panel of the browse page: the field combo with one value
 // input at a time, the buttons that add, clear and reset conditions, the
-// list of conditions and "显示发件人信息". It edits the page's filter and
-// asks for the list to be read again.
+// list of conditions, "显示发件人信息" and whether printed waybills are shown. It edits the page's
+// filter and asks for the list to be read again.
 class BrowseFilterPanel : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +31,9 @@ public:
     bool showsSenders() const;
     void setShowsSenders(bool shown);
     bool addEnabled() const;
+    // The print log's part of the list's condition: "已打印", "未打印" or
+    // nothing (every waybill).
+    SqlCondition printedCondition() const;
     void setAddEnabled(bool enabled);
 
 signals:
@@ -43,6 +46,8 @@ private:
     QHBoxLayout* BuildInputs();
     void showConditions();
     void comBoxFilterChange();
+    // Clearing or resetting the conditions shows printed and unprinted alike.
+    void showAllPrinted();
 
     BrowseFilter& m_filter;
     WaybillEditor& m_editor;
@@ -61,5 +66,6 @@ private:
     QPushButton* btnClearFilter = nullptr;
     QPushButton* btnReFilter = nullptr;
     QCheckBox* chkShowFormInf = nullptr;
+    QComboBox* comBoxPrinted = nullptr;
     QTreeWidget* valListFilter = nullptr;
 };

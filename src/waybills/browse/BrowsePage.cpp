@@ -12,6 +12,7 @@
 #include "waybills/logic/WaybillEditor.h"
 #include "waybills/logic/WaybillListActions.h"
 #include "waybills/logic/WaybillPrinting.h"
+#include "waybills/logic/WaybillPrintingLog.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/ExportGrid.h"
 #include "widgets/GridFooter.h"
@@ -180,6 +181,9 @@ QWidget* BrowsePage::BuildBottomBar() {
     chkOnlyPrintSelected = new QCheckBox(QStringLiteral("只打印我选中的单据"), bar);
     chkOnlyPrintSelected->setObjectName(QStringLiteral("chkOnlyPrintSelected"));
     row->addWidget(chkOnlyPrintSelected);
+    chkOnlyUnprinted = new QCheckBox(QStringLiteral("只打印未打印的单据"), bar);
+    chkOnlyUnprinted->setObjectName(QStringLiteral("chkOnlyUnprinted"));
+    row->addWidget(chkOnlyUnprinted);
     row->addStretch(1);
     return bar;
 }
@@ -277,11 +281,45 @@ QMenu* BrowsePage::TemplateMenu(QMenu* menu, bool batch) {
 
 // --- the list ----------------------------------------------------------------------------
 
+SqlCondition BrowsePage::listCondition() const {
+    return m_filter.condition() + m_filterPanel->printedCondition();
+}
+
+// The waybills with what the print log says of each.
 void BrowsePage::openList() {
     ScrollPause pause(m_browse);
     m_browse.close();
-    m_browse.setSql(m_filter.sql(m_editor.workingColumns()), m_filter.values());
+    const SqlCondition which = listCondition();
+    // Beside the date, in sight without scrolling.
+    QStringList columns = m_editor.workingColumns();
+    qsizetype at = columns.size();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(QLatin1String("FDate"), Qt::CaseInsensitive) == 0)
+            at = i + 1;
+    for (const QString& column : WaybillPrintingLog::listColumns())
+        columns.insert(at++, column);
+    m_browse.setSql(QStringLiteral("select ") + columns.join(u',') +
+                        QStringLiteral(" from expressList where 1=1 ") + which.text() +
+                        BrowseFilter::order(),
+                    which.values());
     m_browse.open();
+}
+
+void BrowsePage::labelPrintLogFields() {
+    if (DataSet::Field* times = m_browse.findField(WaybillPrintingLog::TimesColumn)) {
+        times->displayLabel = QStringLiteral("已打印");
+        // A mark, and how often when more than once: a waybill printed twice
+        // is what the log is there to catch.
+        times->onGetText = [](const QVariant& v) {
+            const int n = v.toInt();
+            return n <= 0   ? QString()
+                   : n == 1 ? QStringLiteral("√")
+                            : QStringLiteral("√ %1次").arg(n);
+        };
+    }
+    if (DataSet::Field* last = m_browse.findField(WaybillPrintingLog::LastColumn))
+        last->displayLabel = QStringLiteral("最后打印时间");
+    m_browse.notifyFieldsChanged();
 }
 
 void BrowsePage::refreshKeepingRow() {
@@ -292,6 +330,7 @@ void BrowsePage::refreshKeepingRow() {
 void BrowsePage::qryBrowseAfterOpen() {
     m_filterPanel->listOpened();
     WaybillPrinting::labelFields(m_browse, m_editor.userColumns());
+    labelPrintLogFields();
     updateFooter();
     applySenderColumns();
     if (nCalColAutoWidth->isChecked()) {
@@ -468,6 +507,8 @@ void BrowsePage::printCurrent(int templateId) {
         return;
     WaybillPrinting::printStored(templateId, WaybillPrinting::idsCondition({m_browse.value("ID")}),
                                  rbByNumber->isChecked(), Output);
+    // The printed mark and time of the waybill.
+    refreshKeepingRow();
 }
 
 void BrowsePage::printBatch(int templateId) {
@@ -481,9 +522,19 @@ void BrowsePage::printBatch(int templateId) {
     // holds; a part of it goes by the IDs chosen.
     if (onlySelected && selected == 0)
         return;
-    const SqlCondition which = onlySelected && selected < m_browse.recordCount()
-                                   ? WaybillPrinting::idsCondition(listedIds(true))
-                                   : m_filter.condition();
+    SqlCondition which = onlySelected && selected < m_browse.recordCount()
+                             ? WaybillPrinting::idsCondition(listedIds(true))
+                             : listCondition();
+    if (chkOnlyUnprinted->isChecked()) {
+        which += WaybillPrintingLog::unprinted();
+        if (IsQueryEmpty(QStringLiteral("select 1 from expressList where 1=1 ") + which.text(),
+                         which.values())) {
+            Prompter::current().inform(QStringLiteral("所选单据都已打印过。"),
+                                       QStringLiteral("提示"));
+            return;
+        }
+    }
     WaybillPrinting::printStored(templateId, which, rbByNumber->isChecked(), Output);
-    m_browse.locate(QStringLiteral("FNo"), number);
+    // The printed marks and times of the list.
+    RefreshAndLocate(m_browse, QStringLiteral("FNo"), number);
 }

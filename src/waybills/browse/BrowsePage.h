@@ -68,7 +68,10 @@ private:
     void BuildMenu();
     QMenu* TemplateMenu(QMenu* menu, bool batch);
 
+    // The filter's conditions with the print log's.
+    SqlCondition listCondition() const;
     void openList();
+    void labelPrintLogFields();
     void qryBrowseAfterOpen();
     void updateFooter();
     void fitColumns(const QStringList& columns = {});
@@ -98,6 +101,7 @@ private:
     QRadioButton* rbByShown = nullptr;
     QRadioButton* rbByNumber = nullptr;
     QCheckBox* chkOnlyPrintSelected = nullptr;
+    QCheckBox* chkOnlyUnprinted = nullptr;
     QTableView* gridEhList = nullptr;
     GridFooter* footer = nullptr;
     QMenu* ppMenuExp_B = nullptr;

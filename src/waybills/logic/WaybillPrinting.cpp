@@ -7,6 +7,7 @@
 #include "waybills/logic/BrowseFilter.h"
 #include "waybills/logic/GoodsLines.h"
 #include "waybills/logic/WaybillEditor.h"
+#include "waybills/logic/WaybillPrintingLog.h"
 
 #include <QSqlQuery>
 
@@ -101,10 +102,29 @@ bool WaybillPrinting::printEditor(WaybillEditor& editor, int templateId, PrintMo
             return false;
         editor.LoadEditRecord(editor.LastSavedID);
     }
-    return PrintWithTemplate(TemplateStore::codeFor(templateId), mode, editor.detail(),
-                             QStringLiteral("ListID"), PrintItemText::join(parameterItems(editor)),
-                             output);
+    const QString code = TemplateStore::codeFor(templateId);
+    QString reached;
+    if (!PrintWithTemplate(code, mode, editor.detail(), QStringLiteral("ListID"),
+                           PrintItemText::join(parameterItems(editor)), output, &reached))
+        return false;
+    if (mode == PrintMode::Print && editor.listId() > 0)
+        WaybillPrintingLog::record({editor.listId()}, TemplateStore::nameOf(code), reached, 1);
+    return true;
 }
+
+namespace {
+
+// The print log of a batch that reached its printer or file: every waybill
+// the job was given, read again from the job's own rows.
+void logBatch(DataSet& printed, const QString& code, const QString& reached) {
+    QVariantList ids;
+    const int id = printed.fieldIndex(QStringLiteral("ID"));
+    for (int row = 0; row < printed.recordCount(); ++row)
+        ids << printed.value(row, id);
+    WaybillPrintingLog::record(ids, TemplateStore::nameOf(code), reached, 1);
+}
+
+} // namespace
 
 SqlCondition WaybillPrinting::idsCondition(const QVariantList& ids) {
     QStringList marks;
@@ -128,9 +148,14 @@ bool WaybillPrinting::printStored(int templateId, const SqlCondition& which, boo
     if (printed)
         *printed = qryPrint.recordCount();
     const QString code = TemplateStore::codeFor(templateId);
-    if (TemplateStore::gridRowCounts().value(templateId) <= 1)
-        return PrintWithTemplate(code, PrintMode::Print, &qryPrint, QStringLiteral("ID"), QString(),
-                                 output);
+    QString reached;
+    if (TemplateStore::gridRowCounts().value(templateId) <= 1) {
+        if (!PrintWithTemplate(code, PrintMode::Print, &qryPrint, QStringLiteral("ID"), QString(),
+                               output, &reached))
+            return false;
+        logBatch(qryPrint, code, reached);
+        return true;
+    }
 
     // A goods grid prints the lines of one waybill: each waybill is printed
     // as the entry page prints it, one after the other in the same job.
@@ -140,7 +165,7 @@ bool WaybillPrinting::printStored(int templateId, const SqlCondition& which, boo
     DataSet lines;
     lines.setReadOnly(true);
     int next = 0;
-    return PrintWithTemplate(
+    const bool done = PrintWithTemplate(
         code, PrintMode::Print,
         [&](PrintPart& part) {
             if (next >= qryPrint.recordCount())
@@ -154,5 +179,8 @@ bool WaybillPrinting::printStored(int templateId, const SqlCondition& which, boo
                                company.isNull() ? QString() : companies.value(company.toInt())));
             return true;
         },
-        QStringLiteral("ListID"), output);
+        QStringLiteral("ListID"), output, &reached);
+    if (done)
+        logBatch(qryPrint, code, reached);
+    return done;
 }

@@ -45,7 +45,8 @@ public:
     // "打印", "预览", "设置" of the entry page for the template `templateId`
     // (PrintMode). Printing and previewing store a waybill being edited
     // first and print it as stored; a declined question or a failed save
-    // prints nothing. False when nothing was printed.
+    // prints nothing. A print that reached its printer or file is written
+    // to the print log. False when nothing was printed.
     static bool printEditor(WaybillEditor& editor, int templateId, PrintMode mode,
                             const PrintOutput& output = {});
 
@@ -54,7 +55,9 @@ public:
     // `byNumber`, by number. Their rows are read as the job goes, so a long
     // batch takes no more memory than a short one. A template with a goods
     // grid prints every waybill as printEditor does, its goods lines in the
-    // grid. `printed` receives the number of waybills handed to the job.
+    // grid. `printed` receives the number of waybills handed to the job. A
+    // job that reached its printer or file writes every waybill to the print
+    // log, in one transaction; a failed one writes nothing.
     static bool printStored(int templateId, const SqlCondition& which, bool byNumber,
                             const PrintOutput& output = {}, int* printed = nullptr);
     // The condition "and ID in (...)" over the given IDs.
