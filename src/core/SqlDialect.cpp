@@ -288,6 +288,17 @@ QString quoteIdentifier(const QString& name) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+namespace {
+// The first column of every row a catalogue query gives, in its order.
+QStringList firstColumn(const QSqlDatabase& db, const QString& sql) {
+    QStringList values;
+    QSqlQuery q = SqlExec(db, sql);
+    while (q.next())
+        values.append(q.value(0).toString());
+    return values;
+}
+} // namespace
+
 QStringList storedTableNames(const QSqlDatabase& db) {
     const QString sql =
         isServer(db)
@@ -297,11 +308,7 @@ QStringList storedTableNames(const QSqlDatabase& db) {
                   "order by c.oid")
             : QStringLiteral("select name from sqlite_master where type in ('table','view') and "
                              "name not like 'sqlite\\_%' escape '\\' order by rowid");
-    QStringList names;
-    QSqlQuery q = SqlExec(db, sql);
-    while (q.next())
-        names.append(q.value(0).toString());
-    return names;
+    return firstColumn(db, sql);
 }
 
 QStringList indexNames(const QSqlDatabase& db) {
@@ -309,11 +316,7 @@ QStringList indexNames(const QSqlDatabase& db) {
                                                       "schemaname = current_schema()")
                                      : QStringLiteral("select name from sqlite_master where "
                                                       "type='index'");
-    QStringList names;
-    QSqlQuery q = SqlExec(db, sql);
-    while (q.next())
-        names.append(q.value(0).toString());
-    return names;
+    return firstColumn(db, sql);
 }
 
 QStringList splitItems(const QString& definition) {
